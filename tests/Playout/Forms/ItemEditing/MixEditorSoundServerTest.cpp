@@ -65,8 +65,8 @@ TEST_F(MixEditorSoundServerTest, NextIsHeardThreeSecondsBeforeBAndPlayFromTheSta
         double ToneAfter;
     };
     const TCase cases[] = {
-        {"MIXEDITOR NEXT", "MIXEDITOR NEXT\n", 4.0, 3.0},
-        {"MIXEDITOR PLAY from the start", "MIXEDITOR PLAY\n", 7.0, 6.0},
+        {"MIXEDITOR NEXT", "MIXEDITOR NEXT\n", 5.0, 3.0},
+        {"MIXEDITOR PLAY from the start", "MIXEDITOR PLAY\n", 8.0, 6.0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
