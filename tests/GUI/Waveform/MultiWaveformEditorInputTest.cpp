@@ -388,8 +388,8 @@ TEST_F(MultiWaveformEditorInputTest, EffectsRunOnARecordingInMemoryAndRebuildThe
         return -1.0;
     };
 
-    Open(true, [&tone](IPlaylistItem&, IPlaylistItem& iB) {
-        const TRef<TMemoryFileData> data = MakeInstanceObject<TMemoryFileData>(nullptr);
+    Open(true, [this, &tone](IPlaylistItem&, IPlaylistItem& iB) {
+        const TRef<TMemoryFileData> data = MakeInstanceObject<TMemoryFileData>(&fBed.Instance);
         QFile file(tone);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
