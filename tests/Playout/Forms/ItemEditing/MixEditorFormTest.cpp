@@ -40,6 +40,9 @@ protected:
     void TearDown() override
     {
         fForm.reset();
+        // The items go before the bed's message dispatchers.
+        fA = nullptr;
+        fB = nullptr;
         ItemEditingTestBase::TearDown();
     }
 

@@ -31,6 +31,8 @@ protected:
     void TearDown() override
     {
         fForm.reset();
+        fA = nullptr;
+        fB = nullptr;
         SoundServerTestBase::TearDown();
     }
 
