@@ -124,36 +124,6 @@ TShowBed& ShowBed()
     return *bed;
 }
 
-struct TTimes
-{
-    std::vector<double> Wall;
-    std::vector<double> Cpu;
-
-    void Measure(const std::function<void()>& iAction)
-    {
-        QElapsedTimer clock;
-        const double cpu = ThreadCpuMs();
-        clock.start();
-        iAction();
-        Wall.push_back(double(clock.nsecsElapsed()) / 1e6);
-        Cpu.push_back(ThreadCpuMs() - cpu);
-    }
-    void Report(benchmark::State& ioState)
-    {
-        if (Wall.empty())
-            return;
-        std::sort(Wall.begin(), Wall.end());
-        std::sort(Cpu.begin(), Cpu.end());
-        const auto at = [](const std::vector<double>& iTimes, double iShare) {
-            return iTimes[std::min(iTimes.size() - 1, std::size_t(iShare * double(iTimes.size())))];
-        };
-        ioState.counters["p50_ms"] = at(Wall, 0.5);
-        ioState.counters["p99_ms"] = at(Wall, 0.99);
-        ioState.counters["max_ms"] = Wall.back();
-        ioState.counters["cpu_p99_ms"] = at(Cpu, 0.99);
-        ioState.counters["load_1min"] = LoadAverage();
-    }
-};
 
 void BM_MultiWaveform_FullRepaint(benchmark::State& ioState)
 {

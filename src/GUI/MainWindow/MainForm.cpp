@@ -57,6 +57,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+#include <QActionGroup>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -311,6 +312,7 @@ void TMainForm::Build()
         view->OnPlaylistContentCommand = [this, index](TPlaylistContentCommand iKind) { PlaylistOperation(index, iKind); };
         // Properties, a double-click on an item and EDIT.
         view->OnEditItem = [this] { EditItemProperties(); };
+        view->OnMixEditorInMode = [this, view](TMixEditorMode iMode) { RunMixEditor(view, iMode); };
         fViews.push_back(view);
         form->show();
         if (index == 0)
@@ -488,7 +490,12 @@ void TMainForm::CreateToolbar()
     cartwall->setCheckable(true);
     connect(cartwall, &QAction::triggered, this, [this] { ToggleCartwall(); });
     add(mtbSeparator2, {});
-    connect(add(mtbMixEditor, Tr("Mix Editor")), &QAction::triggered, this, [this] { OpenWindow(mfwMixEditor); });
+    connect(add(mtbMixEditor, Tr("Mix Editor")), &QAction::triggered, this,
+            [this] { RunMixEditor(fLastFocusedTreeView, fSettings.MixEditorMode); });
+    // The arrow beside the button chooses which items it opens.
+    fToolbarActions[mtbMixEditor]->setMenu(fMixEditorModeMenu);
+    if (auto* button = qobject_cast<QToolButton*>(fToolbar->widgetForAction(fToolbarActions[mtbMixEditor])))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
     connect(add(mtbVoiceTracking, Tr("VT")), &QAction::triggered, this, [this] { OpenWindow(mfwVoiceTracking); });
     connect(add(mtbBrowser, Tr("Browser")), &QAction::triggered, this, [this] { OpenWindow(mfwBrowser); });
     add(mtbTools, Tr("Tools"), fToolsMenu);
@@ -537,10 +544,14 @@ void TMainForm::CreateToolbar()
     });
     AddWindowEntry(fAboutMenu, mfwAbout, Tr("About %1...").arg(QStringLiteral("Kestrova")));
 
+    auto* modes = new QActionGroup(fMixEditorModeMenu);
     for (int value = 0; value < EnumTypeInfo<TMixEditorMode>().Count(); ++value) {
         QAction* mode = fMixEditorModeMenu->addAction(TEnum<TMixEditorMode>::ToCaption(static_cast<TMixEditorMode>(value)));
         mode->setCheckable(true);
         mode->setChecked(value == int(fSettings.MixEditorMode));
+        modes->addAction(mode);
+        connect(mode, &QAction::triggered, this,
+                [this, value] { fSettings.MixEditorMode = static_cast<TMixEditorMode>(value); });
     }
     if (fSettings.Options.Contains(mfoSmallIcons))
         fToolbar->setIconSize(QSize(16, 16));
@@ -553,6 +564,17 @@ void TMainForm::AddWindowEntry(QMenu* iMenu, TMainFormWindow iWindow, const QStr
     action->setVisible(bool(MainFormWindowOpener(iWindow)));
     connect(action, &QAction::triggered, this, [this, iWindow] { OpenWindow(iWindow); });
     fWindowActions[iWindow] = action;
+}
+
+TPlaybackTreeView* TMainForm::LastFocusedTreeView() const { return fLastFocusedTreeView; }
+
+void TMainForm::RunMixEditor(TPlaybackTreeView* iView, TMixEditorMode iMode)
+{
+    if (iView)
+        fLastFocusedTreeView = iView;
+    fMixEditorRequestMode = iMode;
+    OpenWindow(mfwMixEditor);
+    fMixEditorRequestMode = fSettings.MixEditorMode;
 }
 
 void TMainForm::OpenWindow(TMainFormWindow iWindow)

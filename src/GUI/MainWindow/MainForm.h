@@ -133,6 +133,13 @@ public:
     void Build();
 
     IInstanceData* Instance() const { return fInstance; }
+    // The playlist view that had the focus last (edits and inserts go there).
+    TPlaybackTreeView* LastFocusedTreeView() const;
+    // Which items the mix editor opening now takes: the view's entry that
+    // opened it, else the mode chosen in the toolbar's menu.
+    TMixEditorMode MixEditorRequestMode() const { return fMixEditorRequestMode; }
+    // Opens the mix editor window on the items iView gives for iMode.
+    void RunMixEditor(TPlaybackTreeView* iView, TMixEditorMode iMode);
     // The page a screen object asked the Control Panel to open at, while
     // its opener runs; empty otherwise.
     const QString& RequestedControlPanelPage() const { return fRequestedControlPanelPage; }
@@ -301,6 +308,7 @@ private:
     QMenu* fToolsMenu = nullptr;
     QMenu* fAboutMenu = nullptr;
     QMenu* fMixEditorModeMenu = nullptr;
+    TMixEditorMode fMixEditorRequestMode = memSelection;
     QAction* fLoginAction = nullptr;
     QAction* fLogoutAction = nullptr;
     QAction* fDarkModeAction = nullptr;

@@ -65,10 +65,15 @@ TMultiWaveformEditor::TMultiWaveformEditor(QWidget* iOwner, IInstanceData* iInst
         ResetSkin(int(i));
     }
     fDropTarget = new TPlaylistDropTarget(fInstance, this);
+    fDropTarget->SetOnCanDrop(
+        [this](QWidget*, const TPlaylistDropInfo&, bool& ioAccept) { ioAccept = ioAccept && bool(OnOpenPlaylist); });
     fDropTarget->SetOnDrop([this](QWidget*, const TPlaylistDropInfo& iInfo) {
         if (iInfo.Items && OnOpenPlaylist)
             OnOpenPlaylist(this, iInfo.Items.Get());
     });
+    // Installed after the drop target, so cue marker drags reach it first.
+    installEventFilter(this);
+    BuildPopupMenu();
     ReadPaddingAllowed();
     if (fInstance && fInstance->GetConfig())
         fPaddingThreshold = fInstance->GetConfig()->ReadInteger(QStringLiteral("gui"), QStringLiteral("MixEditor"),

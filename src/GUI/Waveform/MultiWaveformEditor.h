@@ -26,6 +26,14 @@
 // is wider than cMaxMultiWaveformWidth or higher than
 // cMaxMultiWaveformRowHeight.
 //
+// Editing: a press holds the change as a pending value of the row
+// (position, padding, offset or a copy of the envelope), moves lay the rows
+// out with it, and the release writes it to the item and raises
+// OnAfterOperation. Dragging an item moves the previous item's start-next
+// (fade-out with Shift), or its own padding with Ctrl, once it has padding,
+// or when it is dragged further than the padding threshold past the
+// previous item's end. A marker dragged out of its row is cleared to 0.
+//
 // GUI thread only; items, the playlist and the peak analyzers post to the
 // control's GUI-thread queue from any thread.
 
@@ -53,8 +61,12 @@
 #include <utility>
 #include <vector>
 
+class IFactoryClass;
+class IFileDSPPlugin;
 class IInstanceData;
 class ISkinManager;
+class QAction;
+class QMenu;
 class QScrollBar;
 class TPlaylistDropTarget;
 class TVCLMessageQueue;
@@ -179,6 +191,33 @@ public:
     void UpdatePositions();
     void UpdateAreas();
 
+    // What lies under a point of the client area.
+    TWaveformHitInfo HitTest(int iX, int iY) const;
+    // The context menu, prepared for iHit (enables and hides its entries);
+    // its commands act on that hit.
+    void HandlePopup(const TWaveformHitInfo& iHit);
+    QMenu* PopupMenu() const { return fPopupMenu; }
+    // iRamp 0 .. 2 for the ramps 1 .. 3.
+    QAction* SnapToAction(int iRamp) const { return fMISnapTo.at(std::size_t(iRamp)); }
+    QAction* RampOverlayAction(int iRamp) const { return fMIRampOverlay.at(std::size_t(iRamp)); }
+    QAction* ResetVolumeEnvelopeAction() const { return fMIResetVolumeEnvelope; }
+    // The "Effects" submenu: the file effect classes by category.
+    QMenu* EffectsMenu() const { return fMIEffects; }
+    // The right-clicked item's padding or start-next so that the next item's
+    // ramp point meets its end.
+    void SnapToRamp(int iRamp);
+    // The right-clicked item starts under the previous one's end at -6 dB
+    // and reaches full level around its ramp point.
+    void RampOverlay(int iRamp);
+    void ResetVolumeEnvelope();
+    // Runs effect class iIndex over the right-clicked item's recording held
+    // in memory ("ram:" items), after its settings dialog; the preview is
+    // rebuilt (OnReloadSource).
+    void RunEffect(int iIndex);
+    // Shows an effect's settings before it runs; false cancels. Empty: the
+    // framework's dialog for a new object.
+    std::function<bool(IFileDSPPlugin* iEffect)> OnConfigureEffect;
+
     TNotifyEvent OnChange;
     TPlaylistEvent OnOpenPlaylist;
     TGetTimeValueEvent OnGetPosition;
@@ -192,8 +231,27 @@ protected:
     void timerEvent(QTimerEvent* iEvent) override;
     void focusInEvent(QFocusEvent* iEvent) override;
     void focusOutEvent(QFocusEvent* iEvent) override;
+    void mousePressEvent(QMouseEvent* iEvent) override;
+    void mouseMoveEvent(QMouseEvent* iEvent) override;
+    void mouseReleaseEvent(QMouseEvent* iEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* iEvent) override;
+    void wheelEvent(QWheelEvent* iEvent) override;
+    void keyPressEvent(QKeyEvent* iEvent) override;
+    void keyReleaseEvent(QKeyEvent* iEvent) override;
+    void contextMenuEvent(QContextMenuEvent* iEvent) override;
+    // Cue marker drags, ahead of the playlist drop target.
+    bool eventFilter(QObject* iWatched, QEvent* iEvent) override;
 
 private:
+    void BuildPopupMenu();
+    void PointerMoved(int iX, int iY, Qt::KeyboardModifiers iModifiers);
+    void DragItem(std::size_t iIndex, double iDelta, Qt::KeyboardModifiers iModifiers);
+    void DoAfterOperation();
+    void DropTempEnvelope(TWaveformInfo& iInfo);
+    void UpdateCursor(int iX, int iY);
+    TWaveformInfo* Row(int iIndex) const;
+    bool HandleCueMarkerDrag(QEvent* iEvent);
+
     void HandleMessage(const TMessageRec& iMessage);
     void ClearInfos();
     void BuildRows(IPlaylist* iPlaylist);
@@ -254,6 +312,24 @@ private:
     QScrollBar* fHScrollBar = nullptr;
     QScrollBar* fVScrollBar = nullptr;
     bool fSettingScrollBars = false;
+    TWaveformHitInfo fHitInfo;
+    TWaveformHitInfo fPopupHitInfo;
+    bool fMouseMovedWhileDown = false;
+    bool fMouseDown = false;
+    Qt::KeyboardModifiers fMouseDownShiftState;
+    int fLastMouseX = 0;
+    int fLastMouseY = 0;
+    QMenu* fPopupMenu = nullptr;
+    std::array<QAction*, 3> fMISnapTo{};
+    std::array<QAction*, 3> fMIRampOverlay{};
+    QAction* fMIResetVolumeEnvelope = nullptr;
+    QMenu* fMIEffects = nullptr;
+    QList<TRef<IFactoryClass>> fEffectClasses;
+    TRef<IPlaylistItem> fPopupNextItem;
+    double fLastDragPosition = 0.0;
+    // A cue marker drag is over the control; its point was shown on the row.
+    bool fCueMarkerDrag = false;
+    bool fCueMarkerShown = false;
     // Timer 1: the play position; timer 2: repaints while peaks are missing.
     QBasicTimer fPositionTimer;
     QBasicTimer fIncompleteTimer;

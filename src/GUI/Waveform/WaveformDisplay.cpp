@@ -627,21 +627,7 @@ void TWaveformDisplay::UpdateCursor(int iX, int iY)
         unsetCursor();
         return;
     }
-    switch (HitTest(iX, iY).HitType) {
-    case htCuePosition:
-    case htCueData:
-        setCursor(Qt::SplitHCursor);
-        break;
-    case htEnvelope:
-        setCursor(Qt::SizeVerCursor);
-        break;
-    case htEnvelopePoint:
-        setCursor(Qt::SizeAllCursor);
-        break;
-    default:
-        unsetCursor();
-        break;
-    }
+    SetWaveformHitCursor(*this, HitTest(iX, iY).HitType);
 }
 
 void TWaveformDisplay::mousePressEvent(QMouseEvent* iEvent)

@@ -1,5 +1,7 @@
 #include "GUI/Waveform/WaveformDrawing.h"
 
+#include <QWidget>
+
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Instance/ItemRoutines.h"
 #include "Foundation/DurationTools.h"
@@ -380,5 +382,24 @@ void DrawWaveformSnapshot(IInstanceData* iInstance, QPainter& iCanvas, const QRe
         if (iOptions.Contains(woCueDataPosition))
             DrawLabel(iCanvas, metrics, x + 4, bottom - labelHeight - 2,
                       FormatDurationEx(cPositionFormat, true, false, marker.Position), colors[wcBackground]);
+    }
+}
+
+void SetWaveformHitCursor(QWidget& ioControl, TWaveformHitType iHitType)
+{
+    switch (iHitType) {
+    case htCuePosition:
+    case htCueData:
+        ioControl.setCursor(Qt::SplitHCursor);
+        break;
+    case htEnvelope:
+        ioControl.setCursor(Qt::SizeVerCursor);
+        break;
+    case htEnvelopePoint:
+        ioControl.setCursor(Qt::SizeAllCursor);
+        break;
+    default:
+        ioControl.unsetCursor();
+        break;
     }
 }

@@ -18,6 +18,7 @@
 #include "GUI/KestrovaGUITypes.h"
 #include "Foundation/CuePositionTypes.h"
 #include "Foundation/Interface.h"
+#include "GUI/Waveform/WaveformDisplayTypes.h"
 
 #include <QList>
 #include <QRect>
@@ -32,6 +33,7 @@ class IInstanceData;
 class IPlaylistItem;
 class ISkinManager;
 class QPainter;
+class QWidget;
 class TWaveformSkin;
 
 // A marker of the item's content: one of its cue data items, or a sub-item
@@ -61,6 +63,11 @@ struct TWaveformItemSnapshot
     // The cue data items in list order, then the sub-items.
     QList<TWaveformContentMarker> Markers;
 };
+
+// The pointer over what a hit test found: the horizontal split over cue
+// markers and cue data, north-south over the envelope line, four ways over
+// an envelope point, else the control's default.
+void SetWaveformHitCursor(QWidget& ioControl, TWaveformHitType iHitType);
 
 // Reads the item under its read lock (null: an empty snapshot).
 TWaveformItemSnapshot ReadWaveformItem(IPlaylistItem* iItem);

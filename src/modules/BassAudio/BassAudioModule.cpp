@@ -7,6 +7,7 @@
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/ModuleList.h"
 #include "logging/SystemLogIntf.h"
@@ -17,6 +18,7 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "modules/BassAudio/ASIO/ASIODevices.h"
 #include "modules/BassAudio/Analysis/AudioAnalysisClasses.h"
+#include "modules/BassAudio/DSP/BassDSPPluginList.h"
 #include "modules/BassAudio/DSP/BuiltInDSPPlugins.h"
 #include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
@@ -131,6 +133,11 @@ void TBassAudioModule::Initialize()
     InitializeAudioLayer();
     ReadSettings();
     RegisterAudioFileExtensions();
+    // The chain that runs file effects offline (the mix editor's "Effects"),
+    // under its list interface only.
+    if (IFactory* factory = Instance()->GetFactory())
+        factory->RegisterClass(IFileDSPPluginList::InterfaceID(),
+                               TInstanceObject::CreateAdapter(ClassOf<TBassFileDSPPluginList>()), 0);
     fNoAudioSinkProvider = MakeInstanceObject<TBassNoAudioSinkProvider>(Instance());
     fNoRecordPhysicalDevice = MakeInstanceObject<TBassNoRecordDeviceAccess>(Instance(), Instance()->GetSystemSampleRate());
     CreateDeviceLists();

@@ -849,4 +849,36 @@ TEST_F(MainFormTest, NoPlaylistHidesThePlaylistsAndThePlayerGrid)
     EXPECT_FALSE(form.ToolbarAction(mtbNew)->isVisible());
 }
 
+TEST_F(MainFormTest, TheMixEditorEntriesOpenTheWindowWithTheirItems)
+{
+    TAutoMainForm& form = MakeForm({1});
+    TPlaybackControl& control = *fControls.front();
+    Add(control, {Plain(QStringLiteral("A")), Plain(QStringLiteral("B")), Plain(QStringLiteral("C"))});
+    TPlaybackTreeView* view = form.PlaylistView(0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return view->RowCount() == 3; }));
+    const PPlaylistNodeData node = view->NodeOfItem(control.GetItem(1).Get());
+    ASSERT_TRUE(node);
+    view->SetFocusedNode(node);
+    view->SetSelected(node, true);
+
+    QList<TMixEditorMode> modes;
+    QList<int> counts;
+    const TMainFormWindowOpener previous = MainFormWindowOpener(mfwMixEditor);
+    RegisterMainFormWindow(mfwMixEditor, [&](TMainForm& iForm) {
+        modes.append(iForm.MixEditorRequestMode());
+        TRef<IPlaylist> items;
+        counts.append(iForm.LastFocusedTreeView() &&
+                              iForm.LastFocusedTreeView()->TryGetMixEditorItems(iForm.MixEditorRequestMode(), items)
+                          ? items->GetCount()
+                          : 0);
+    });
+    // The list's menu entries and commands, then the toolbar with its mode.
+    view->MenuAction(QStringLiteral("Mix Editor/This and next item"))->trigger();
+    view->ExecuteCommand(QStringLiteral("PLAYLIST 1 MIXEDITOR PREVIOUS"));
+    form.ToolbarAction(mtbMixEditor)->trigger();
+    EXPECT_EQ(modes, (QList<TMixEditorMode>{memThisAndNext, memPreviousAndThis, memSelection}));
+    EXPECT_EQ(counts, (QList<int>{2, 2, 1}));
+    RegisterMainFormWindow(mfwMixEditor, previous);
+}
+
 } // namespace

@@ -1,10 +1,15 @@
 #include "Playout/Forms/ItemEditing/ItemEditingModule.h"
 
+#include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "GUI/ExtraPFL.h"
 #include "GUI/ItemEditing/CueEditorEditPlaylistItemPageForm.h"
 #include "GUI/ItemEditing/MassEditItemForm.h"
 #include "Playout/Forms/ItemEditing/ItemEditorPageClasses.h"
+#include "GUI/MainWindow/MainForm.h"
+#include "GUI/PlaybackTreeView/PlaybackTreeView.h"
+#include "Playout/Forms/ItemEditing/ContainerEditPlaylistItemPageForm.h"
+#include "Playout/Forms/ItemEditing/MixEditorForm.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -38,11 +43,29 @@ void TItemEditingModule::Initialize()
         [](QWidget* iOwner, IInstanceData* iInstance, bool iEndMon, IPlaylistItem* iItem, IInterface* iContext) {
             TEditPlaylistItemForm::ToggleExtraPFL(iOwner, iInstance, iContext, iItem, iEndMon);
         }});
+    SetMixEditorRunner([](QWidget* iOwner, IInstanceData* iInstance, IPlaylist* iItems, bool iMarkCustomized) {
+        try {
+            RunMixEditor(iOwner, iInstance, iItems, iMarkCustomized);
+        } catch (const Exception& error) {
+            QMessageBox::warning(iOwner, QCoreApplication::translate("Kestrova", "Mix Editor"), error.Message());
+        }
+    });
+    // The playout window's toolbar entry and its playlist views' entries.
+    RegisterMainFormWindow(mfwMixEditor, [](TMainForm& iForm) {
+        TPlaybackTreeView* view = iForm.LastFocusedTreeView();
+        TRef<IPlaylist> items;
+        if (!view || !view->TryGetMixEditorItems(iForm.MixEditorRequestMode(), items))
+            return;
+        RunMixEditor(&iForm, iForm.Instance(), items.Get(), false);
+    });
 }
 
 void TItemEditingModule::Finalize()
 {
     SetExtraPFLRoutines(TExtraPFLRoutines());
+    SetMixEditorRunner(TMixEditorRunner());
+    RegisterMainFormWindow(mfwMixEditor, TMainFormWindowOpener());
+    ReleaseSharedMixEditor();
     TModule::Finalize();
 }
 

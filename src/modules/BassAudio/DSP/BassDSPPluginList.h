@@ -72,6 +72,8 @@ class TBassFileDSPPluginList : public TBaseBassDSPPluginList, public virtual IFi
 
 public:
     using TBaseBassDSPPluginList::TBaseBassDSPPluginList;
+    // The factory's form: the chain holds its plug-ins by reference only.
+    explicit TBassFileDSPPluginList(IInstanceData* iInstance) : TBaseBassDSPPluginList(iInstance, false) {}
 
     TRef<IFileDSPPlugin> GetFileItem(qint32 iIndex) const override;
     // Splits the enabled plug-ins into passes (a plug-in that needs the
