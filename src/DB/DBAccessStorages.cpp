@@ -286,8 +286,10 @@ void TDBAccess::ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFil
 
     IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
     const QString root = QFileInfo(location).canonicalFilePath();
-    if (root.isEmpty())
-        throw EMessage(QStringLiteral("Cannot handle storage location: %1").arg(location));
+    // An unmounted or unreadable storage would list every item as missing,
+    // all of them preselected for deletion: the scan fails instead.
+    if (root.isEmpty() || !QFileInfo(root).isDir() || !QDir(root).isReadable())
+        throw EMessage(Tr("The storage folder %1 is not reachable.").arg(QDir::toNativeSeparators(location)));
     QSet<QString> walked{root};
     const TRef<IProgressIndicatorAccess> access = progress->StartProgress();
 
