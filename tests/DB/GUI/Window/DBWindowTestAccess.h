@@ -5,6 +5,7 @@
 // request is recorded, and nothing reaches a back end.
 
 #include "Classes/Config/ConfigStringList.h"
+#include "Classes/Lists/StandardAttributes.h"
 #include "DB/Auth/DBPermissions.h"
 #include "DB/Backend/DBBackendIntf.h"
 #include "DB/DBAccess.h"
@@ -83,6 +84,7 @@ public:
     TDBFolderInfoArray GetFolders() override { return Folders; }
     void InvalidateConfigCache(TDBAccessCachedConfigParts) override {}
     TDBStorageFileArray GetStorageFiles(const QString&) override { return Files; }
+    TRef<IStandardAttributeList> GetStandardAttributes() override { return {}; }
     TRef<IConfigValues> GetAllConfigValues() override
     {
         const TRef<TConfigStringList> values = MakeRef<TConfigStringList>();
