@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -308,9 +309,12 @@ void TDBAccess::ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFil
             access ? access->CreateProgressIndicator(full, false, acAlways) : TRef<IProgressIndicator>();
         const TRef<IProgressIndicatorAccess> subAccess = sub ? sub->StartProgress() : TRef<IProgressIndicatorAccess>();
         int count = 0;
-        const QFileInfoList entries =
-            QDir(full).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QFileInfo& entry : entries) {
+        // Unsorted, straight from the directory: both lists are sorted in
+        // natural order at the end.
+        QDirIterator entries(full, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (entries.hasNext()) {
+            entries.next();
+            const QFileInfo entry = entries.fileInfo();
             const QString name = entry.fileName();
             if (!masks.isEmpty()
                 && std::none_of(masks.begin(), masks.end(), [&](const QString& iMask) { return MatchesMask(name, iMask); }))
@@ -342,7 +346,7 @@ void TDBAccess::ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFil
             if (subAccess)
                 subAccess->SetCurrentItem(name);
             const QString relative = folder + name;
-            const auto knownFile = known.find(relative.toLower());
+            const auto knownFile = known.isEmpty() ? known.end() : known.find(relative.toLower());
             if (knownFile != known.end())
                 known.erase(knownFile);
             else

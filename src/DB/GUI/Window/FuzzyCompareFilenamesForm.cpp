@@ -27,32 +27,42 @@ int BoundedEditDistance(const QString& iA, const QString& iB, int iLimit)
 {
     const int lengthA = int(iA.size());
     const int lengthB = int(iB.size());
-    if (std::abs(lengthA - lengthB) > iLimit)
-        return iLimit + 1;
+    const int beyond = iLimit + 1;
+    if (iLimit < 0 || std::abs(lengthA - lengthB) > iLimit)
+        return std::max(beyond, 0);
     if (lengthA == 0 || lengthB == 0)
         return std::max(lengthA, lengthB);
-    // One row of the distance table; cells more than iLimit off the
-    // diagonal cannot lead to a distance within the limit.
+    // Only the cells at most iLimit off the diagonal can lead to a distance
+    // within the limit; the others count as "beyond".
     thread_local std::vector<int> row;
-    row.resize(size_t(lengthB) + 1);
-    for (int j = 0; j <= lengthB; ++j)
+    row.assign(size_t(lengthB) + 1, beyond);
+    for (int j = 0; j <= std::min(lengthB, iLimit); ++j)
         row[size_t(j)] = j;
+    const QChar* a = iA.constData();
+    const QChar* b = iB.constData();
     for (int i = 1; i <= lengthA; ++i) {
-        int diagonal = row[0];
-        row[0] = i;
-        int rowMinimum = row[0];
-        const QChar a = iA.at(i - 1);
-        for (int j = 1; j <= lengthB; ++j) {
+        const int low = std::max(1, i - iLimit);
+        const int high = std::min(lengthB, i + iLimit);
+        int diagonal = row[size_t(low) - 1];
+        int left = low == 1 ? std::min(i, beyond) : beyond;
+        if (low == 1)
+            row[0] = left;
+        int rowMinimum = beyond;
+        const QChar charA = a[i - 1];
+        for (int j = low; j <= high; ++j) {
             const int above = row[size_t(j)];
-            const int cost = a == iB.at(j - 1) ? 0 : 1;
-            row[size_t(j)] = std::min({above + 1, row[size_t(j) - 1] + 1, diagonal + cost});
+            int value = std::min(above, left) + 1;
+            value = std::min(value, diagonal + (charA == b[j - 1] ? 0 : 1));
+            value = std::min(value, beyond);
             diagonal = above;
-            rowMinimum = std::min(rowMinimum, row[size_t(j)]);
+            row[size_t(j)] = value;
+            left = value;
+            rowMinimum = std::min(rowMinimum, value);
         }
         if (rowMinimum > iLimit)
-            return iLimit + 1;
+            return beyond;
     }
-    return std::min(row[size_t(lengthB)], iLimit + 1);
+    return std::min(row[size_t(lengthB)], beyond);
 }
 
 QString CleanFilenameForCompare(const QString& iFilename)
@@ -62,7 +72,7 @@ QString CleanFilenameForCompare(const QString& iFilename)
 }
 
 TFilenameMatches MatchFilenames(const QStringList& iLeftClean, const QStringList& iRightClean, int iLimit,
-                                const std::function<void()>& iStep)
+                                const std::function<void(qint64 iPairsDone)>& iProgress)
 {
     TFilenameMatches matches;
     std::vector<bool> used(size_t(iRightClean.size()), false);
@@ -70,8 +80,6 @@ TFilenameMatches MatchFilenames(const QStringList& iLeftClean, const QStringList
         int best = -1;
         int bestDistance = iLimit + 1;
         for (int right = 0; right < iRightClean.size(); ++right) {
-            if (iStep)
-                iStep();
             if (used[size_t(right)])
                 continue;
             // Only a strictly smaller distance can win: the first of equal ones stays.
@@ -85,6 +93,9 @@ TFilenameMatches MatchFilenames(const QStringList& iLeftClean, const QStringList
             used[size_t(best)] = true;
             matches.append({left, best});
         }
+        // Every pair of this left name counts as compared.
+        if (iProgress)
+            iProgress(qint64(left + 1) * iRightClean.size());
     }
     return matches;
 }
@@ -163,7 +174,7 @@ void TFuzzyCompareFilenamesForm::UpdateMatches()
         const TRef<ISimpleProgressIndicatorAccess> access = progress->StartSimpleProgress(
             qint64(fLeftFilenamesClean.size()) * qint64(fRightFilenamesClean.size()), rmNone);
         fMatches = MatchFilenames(fLeftFilenamesClean, fRightFilenamesClean, fAccuracy->value(),
-                                  [&access] { access->StepIt(); });
+                                  [&access](qint64 iPairsDone) { access->SetPosition(iPairsDone); });
     }
     fMatchList->clear();
     fLeftList->clear();

@@ -27,9 +27,10 @@ int BoundedEditDistance(const QString& iA, const QString& iB, int iLimit);
 // The lower-cased file-name part of a path with back or forward slashes.
 QString CleanFilenameForCompare(const QString& iFilename);
 // The pairs (left index, right index) of the clean names in the order found;
-// iStep is called once per compared left-right pair (may be empty).
+// iProgress (may be empty) gets the count of left-right pairs compared so
+// far after each left name.
 TFilenameMatches MatchFilenames(const QStringList& iLeftClean, const QStringList& iRightClean, int iLimit,
-                                const std::function<void()>& iStep);
+                                const std::function<void(qint64 iPairsDone)>& iProgress);
 
 class TFuzzyCompareFilenamesForm : public TBaseInstanceForm
 {

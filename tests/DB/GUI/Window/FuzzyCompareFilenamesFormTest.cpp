@@ -47,9 +47,9 @@ TEST(FuzzyCompareFilenamesTest, PairsIgnoreFoldersAndCaseAndTheFirstOfEqualDista
     EXPECT_EQ(match({"track.mp3"}, {"trak.mp3", "track.mp3"}, 2), QStringList{"track.mp3 -> track.mp3"})
         << "the smallest distance wins over the first within the limit";
     EXPECT_TRUE(match({"one.mp3"}, {"two.mp3"}, 1).isEmpty());
-    int steps = 0;
-    MatchFilenames({"a", "b", "c"}, {"x", "y"}, 0, [&steps] { ++steps; });
-    EXPECT_EQ(steps, 6) << "one step per compared pair";
+    QList<qint64> positions;
+    MatchFilenames({"a", "b", "c"}, {"x", "y"}, 0, [&positions](qint64 iPairs) { positions << iPairs; });
+    EXPECT_EQ(positions, (QList<qint64>{2, 4, 6})) << "every left-right pair counts";
 }
 
 TEST(FuzzyCompareFilenamesTest, TheDialogListsPairsAndLeftoversAndEnablesOKOnlyWithAPair)
