@@ -7,6 +7,7 @@
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/SQL/SQLConnection.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Foundation/TerminationSignals.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/DBLite/DBLiteScriptPlugin.h"
@@ -30,6 +31,9 @@ namespace {
 void RunDBMainForm(IInstanceData* iInstance, IDBAccess* iAccess)
 {
     const auto form = std::make_unique<TDBMainForm>(nullptr, iInstance, iAccess);
+    // The end of the session closes the window without a question; its
+    // settings are written when it goes.
+    const TTerminationSignalWatcher terminationSignals([&form] { form->EndSession(); });
     form->show();
     QApplication::exec();
 }

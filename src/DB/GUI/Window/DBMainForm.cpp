@@ -33,6 +33,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -340,8 +341,10 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
             Guarded([this] { fFolderTree->DeleteFolder(); });
     });
     fDeleteItemAction = database->addAction(Tr("Delete Item"));
+    // Del acts in the item list only, so the search box keeps its own Del.
     fDeleteItemAction->setShortcut(QKeySequence::Delete);
-    fDeleteItemAction->setShortcutContext(Qt::WindowShortcut);
+    fDeleteItemAction->setShortcutContext(Qt::WidgetShortcut);
+    fItemList->addAction(fDeleteItemAction);
     connect(fDeleteItemAction, &QAction::triggered, this, [this] { Guarded([this] { DeleteSelectedItems(); }); });
     fImportFilesAction = database->addAction(Tr("Import Files..."));
     connect(fImportFilesAction, &QAction::triggered, this, [this] {
@@ -899,6 +902,15 @@ void TDBMainForm::ReloadLibrary()
     fItemList->Reload(false);
 }
 
+void TDBMainForm::EndSession()
+{
+    fEndingSession = true;
+    close();
+    if (!fSubWindow)
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
 void TDBMainForm::closeEvent(QCloseEvent* iEvent)
 {
     // Nothing of the window can hold unsaved changes before the playlist
@@ -906,7 +918,12 @@ void TDBMainForm::closeEvent(QCloseEvent* iEvent)
     TBaseInstanceForm::closeEvent(iEvent);
 }
 
-void TDBMainForm::reject()
+void TDBMainForm::keyPressEvent(QKeyEvent* iEvent)
 {
-    // Escape does not close the editor; "Exit" and the window's close do.
+    // Escape belongs to the search box and the lists, it does not close the window.
+    if (iEvent->key() == Qt::Key_Escape) {
+        iEvent->accept();
+        return;
+    }
+    TBaseInstanceForm::keyPressEvent(iEvent);
 }

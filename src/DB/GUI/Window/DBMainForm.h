@@ -110,6 +110,11 @@ public:
     TRef<IProgressIndicator> CreateProgressIndicator(const QString& iTitle, bool iAllowSubIndicator,
                                                      TAutoClose iAutoClose);
 
+    // The end of the session (log-off, SIGTERM): closes without asking and
+    // ends the event loop.
+    void EndSession();
+    bool EndingSession() const { return fEndingSession; }
+
     // Station navigation.
     void SwitchStation(const QString& iStationID);
     void SelectGroup(int iGroup);
@@ -151,7 +156,7 @@ public:
 protected:
     void DoProcessMessage(const TMessageRec& iMessage) override;
     void closeEvent(QCloseEvent* iEvent) override;
-    void reject() override;
+    void keyPressEvent(QKeyEvent* iEvent) override;
 
 private:
     TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDBAccess, bool iSubWindow);
@@ -174,6 +179,7 @@ private:
 
     const TRef<IDBAccess> fDBAccess;
     const bool fSubWindow;
+    bool fEndingSession = false;
     QString fDatabaseID;
     TRef<IDBPermissions> fPermissions;
     TRef<TFormContext> fContext;

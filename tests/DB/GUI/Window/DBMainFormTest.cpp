@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -310,4 +311,21 @@ TEST_F(DBMainFormTest, StatusTextCountsRowsAndTheProgressTakesItsPlace)
     }
     EXPECT_EQ(form->StatusLabel()->text(), QStringLiteral("3 items"));
     EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(DBMainFormTest, EscapeKeepsTheWindowAndClosingOrTheSessionsEndClosesIt)
+{
+    const auto form = Open();
+    form->show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &escape);
+    EXPECT_TRUE(form->isVisible());
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    form->show();
+    form->EndSession();
+    // Its request to end the event loop finds none running here.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->EndingSession());
 }
