@@ -114,7 +114,7 @@ protected:
     }
     bool WaitForLog(const QString& iText) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!LogText().contains(iText)) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;

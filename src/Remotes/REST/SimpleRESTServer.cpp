@@ -1244,10 +1244,15 @@ bool TSimpleRESTServer::TImpl::PostDeferred(TRESTRequestQueue* iQueue,
     std::lock_guard lock(fDeferredLock);
     if (fStopping)
         return false;
-    const bool posted = iQueue->Post([this, iQueue, job = std::move(iJob)](TRESTRequestQueue::TOutcome iOutcome) {
+    const bool posted = iQueue->Post([this, iQueue, job = std::move(iJob)](TRESTRequestQueue::TOutcome iOutcome) mutable {
         // The job holds its connection, which Stop waits for: the server
-        // is still there when the count goes down.
-        job(iOutcome);
+        // is still there when the count goes down. The job is given up
+        // before that, so a connection whose last holder it was closes its
+        // socket while the server's I/O context still exists.
+        {
+            auto run = std::move(job);
+            run(iOutcome);
+        }
         std::lock_guard lock(fDeferredLock);
         if (--fDeferred[iQueue] <= 0)
             fDeferred.erase(iQueue);
