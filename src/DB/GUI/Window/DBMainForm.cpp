@@ -833,7 +833,7 @@ void TDBMainForm::ImportFiles(const QStringList& iFiles, bool iInboxMode)
     const QString folder = iInboxMode ? (fFolderTree->FocusedNodeType() == 5 ? fFolderTree->FocusedID() : QString())
                                       : fItemList->GetEffectiveFolder();
     if (!ImportFilesInteractive(this, Instance(), fContext.Get(), folder.isEmpty() ? QStringLiteral("unsorted") : folder,
-                                false, tasks, fCurrentStation, fDBAccess.Get()))
+                                false, tasks, fCurrentStation, fDBAccess.Get(), Hooks.Import))
         return;
     QStringList ids;
     for (int index = 0; index < tasks.Count(); ++index) {

@@ -19,6 +19,7 @@
 #include "DB/DBTools.h"
 #include "DB/DBTypes.h"
 #include "DB/GUI/DBMainTypes.h"
+#include "DB/GUI/Window/DBImportFilesForm.h"
 #include "DB/GUI/Window/DBMainFormProgressIndicator.h"
 #include "GUI/Windows/BaseInstanceForm.h"
 #include "Foundation/ProgressIndicator.h"
@@ -96,6 +97,8 @@ public:
         std::function<TAbortRetryIgnore(const QString& iMessage)> AskAbortRetryIgnore;
         // Runs the voice-track recorder; empty while the playlist editor is not part of this window.
         std::function<void()> RunVoiceTrack;
+        // The import dialog and its progress window.
+        TImportFilesInteractiveHooks Import;
     };
     THooks Hooks;
 

@@ -329,3 +329,31 @@ TEST_F(DBMainFormTest, EscapeKeepsTheWindowAndClosingOrTheSessionsEndClosesIt)
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->EndingSession());
 }
+
+TEST_F(DBMainFormTest, AnInboxImportDeletesOnlyTheSourcesThatWentIn)
+{
+    QTemporaryDir inbox;
+    for (const char* name : {"good.mp3", "bad.mp3", "sub/also.mp3"}) {
+        QDir().mkpath(QFileInfo(inbox.filePath(QString::fromLatin1(name))).path());
+        WriteFileBytes(inbox.filePath(QString::fromLatin1(name)), "x");
+    }
+    fAccess->Inbox = inbox.path();
+    fAccess->Global = {{QStringLiteral("ImportStorage"), QStringLiteral("1")}};
+    fAccess->Storages = {TDBStorageInfo{QStringLiteral("1"), QStringLiteral("Main"), {}, inbox.path() + "/s/", {}, {}}};
+    const auto form = Open();
+    ASSERT_EQ(form->InboxCount(), 3);
+    form->Hooks.Import.RunDialog = [](TDBImportFilesForm&) { return true; };
+    form->Hooks.Import.CreateProgress = [](QWidget*, const QString&) -> TRef<IProgressIndicator> {
+        return MakeRef<TDummyProgressIndicator>();
+    };
+    form->ImportInbox();
+    EXPECT_EQ(fAccess->Uploads.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(inbox.filePath(QStringLiteral("good.mp3"))));
+    EXPECT_FALSE(QFileInfo::exists(inbox.filePath(QStringLiteral("sub/also.mp3"))));
+    EXPECT_TRUE(QFileInfo::exists(inbox.filePath(QStringLiteral("bad.mp3")))) << "a failed import keeps its source";
+    EXPECT_EQ(form->InboxAction()->text(), QStringLiteral("Inbox (1)"));
+
+    QFile::remove(inbox.filePath(QStringLiteral("bad.mp3")));
+    form->ImportInbox();
+    EXPECT_EQ(fMessages.last(), QStringLiteral("There are no new audio files in your inbox folder (%1).").arg(inbox.path()));
+}
