@@ -357,3 +357,21 @@ TEST_F(DBMainFormTest, AnInboxImportDeletesOnlyTheSourcesThatWentIn)
     form->ImportInbox();
     EXPECT_EQ(fMessages.last(), QStringLiteral("There are no new audio files in your inbox folder (%1).").arg(inbox.path()));
 }
+
+TEST_F(DBMainFormTest, ServerFilesOfThisDatabaseAreMatchedByItsIDAsText)
+{
+    // "." in the ID matches only itself; the storage ID ends at the first colon.
+    fAccess->DatabaseID = QStringLiteral("DB.1");
+    fAccess->ItemFiles = {{QStringLiteral("1"), QStringLiteral("dbserver:DB.1:2:Live: part 1.mp3")},
+                          {QStringLiteral("2"), QStringLiteral("dbserver:DBX1:2:other.mp3")}};
+    const auto form = Open();
+    QStringList asked;
+    form->Hooks.AskDeleteFile = [&asked](const QString& iFile) {
+        asked << iFile;
+        return 0;
+    };
+    ShowRows(*form, {"1", "2"});
+    form->DeleteSelectedItems();
+    EXPECT_EQ(asked, QStringList{"Live: part 1.mp3"});
+    EXPECT_EQ(fAccess->DeletedFiles, QStringList{"dbserver:DB.1:2:Live: part 1.mp3"}) << "the full name goes to the access";
+}
