@@ -26,7 +26,12 @@
 #include "GUI/Windows/ProgressForm.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playout/BaseSourceControl.h"
 #include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 
 #include <QAction>
@@ -45,11 +50,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QHBoxLayout>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 KV_DEFINE_CLASS(TDBMainForm, [](TClassInfoBuilder<TDBMainForm>&) {})
@@ -194,6 +204,7 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     UpdateCaption();
     UpdateActions();
     UpdateStatusText();
+    UpdatePreview();
     resize(1000, 700);
 }
 
@@ -258,6 +269,51 @@ void TDBMainForm::BuildLibrary(QWidget* iPage)
     fItemList = new TDBItemTreeView(right, Instance(), fDBAccess.Get(), fCurrentStation);
     fItemList->SetProgressIndicatorProvider(fProgressProvider.Get());
     rightLayout->addWidget(fItemList);
+    auto* preview = new QHBoxLayout;
+    const auto button = [&](const QString& iHint, QStyle::StandardPixmap iIcon) {
+        auto* tool = new QToolButton(right);
+        tool->setIcon(style()->standardIcon(iIcon));
+        tool->setToolTip(iHint);
+        tool->setCheckable(true);
+        preview->addWidget(tool);
+        return tool;
+    };
+    fPFLStart = button(Tr("Listen to selected item"), QStyle::SP_MediaPlay);
+    fPFLStop = button(Tr("Stop playback"), QStyle::SP_MediaStop);
+    fPFLEndMon = button(Tr("Jump to the end of the item"), QStyle::SP_MediaSeekForward);
+    fPFLEndMon->setCheckable(false);
+    fPFLPosition = new QSlider(Qt::Horizontal, right);
+    fPFLPosition->setRange(0, 1001);
+    fPFLPosition->setPageStep(10);
+    preview->addWidget(fPFLPosition, 1);
+    fPFLTime = new QLabel(QStringLiteral("---"), right);
+    preview->addWidget(fPFLTime);
+    rightLayout->addLayout(preview);
+    fPFLTimer = new QTimer(this);
+    fPFLTimer->setInterval(100);
+    connect(fPFLTimer, &QTimer::timeout, this, [this] {
+        if (!fPFLSourceControl || !fPFLSourceControl->IsCueable() || fPFLSourceControl->GetDuration() <= 0)
+            return;
+        const double duration = fPFLSourceControl->GetDuration();
+        const double position = fPFLSourceControl->GetPosition();
+        fDontSeek = true;
+        fPFLPosition->setValue(int(std::ceil(position / duration * 1000)));
+        fDontSeek = false;
+        fPFLTime->setText(FormatHMS(qint64(position)) + QStringLiteral(" / ") + FormatHMS(qint64(duration - position)));
+    });
+    fPFLTimer->start();
+    connect(fPFLStart, &QToolButton::clicked, this, [this] { PreviewStart(); });
+    connect(fPFLStop, &QToolButton::clicked, this, [this] { PreviewStop(); });
+    connect(fPFLEndMon, &QToolButton::clicked, this, [this] { Guarded([this] { PreviewEndMon(); }); });
+    connect(fPFLPosition, &QSlider::valueChanged, this, [this](int iValue) {
+        if (fDontSeek || !fPFLSourceControl || !fPFLSourceControl->IsCueable())
+            return;
+        Guarded([&] {
+            fPFLSourceControl->SetPosition(
+                std::trunc(fPFLSourceControl->GetDuration() * std::min(iValue, 1000) / 1000.0));
+            fPFLSourceControl->Play();
+        });
+    });
     fFolderTree = new TDBBrowserTreeView(left, Instance(), fDBAccess.Get(), fCurrentStation, fItemList);
     leftLayout->addWidget(fFolderTree, 1);
     if (TDBBrowserNode* root = fFolderTree->FolderRootNode())
@@ -900,6 +956,78 @@ void TDBMainForm::ReloadLibrary()
 {
     fDBAccess->InvalidateConfigCache(AllDBCacheConfigParts);
     fItemList->Reload(false);
+}
+
+void TDBMainForm::PreviewStart()
+{
+    PreviewStop();
+    const TRef<IPlaylist> items = fItemList->GetSelection(nullptr);
+    const TRef<IPlaylistItem> item = items && items->GetCount() > 0 ? items->GetItem(0) : TRef<IPlaylistItem>();
+    if (!item) {
+        UpdatePreview();
+        return;
+    }
+    try {
+        IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+        const TRef<IAudioSource> source = item->BuildSource(apPFL);
+        // The window's own pre-listening node, which plays where the
+        // instance's pre-listening does while it has no device of its own.
+        const TRef<IAudioSink> sink =
+            factory ? Query<IAudioSink>(factory->CreatePlaybackSink(QStringLiteral("KestrovaDB"))) : TRef<IAudioSink>();
+        if (!source || !sink)
+            throw EMessage(Tr("No pre-listening output"));
+        const TRef<TExtPFLSourceControl> control = MakeInstanceObject<TExtPFLSourceControl>(Instance(), sink, source);
+        control->Play();
+        fPFLSourceControl = control;
+    } catch (const std::exception& e) {
+        fPFLSourceControl.Reset();
+        Show(Tr("Error playing item: %1").arg(DBWindowErrorText(e)));
+    }
+    UpdatePreview();
+}
+
+void TDBMainForm::PreviewStop()
+{
+    if (fPFLSourceControl) {
+        const TRef<ISourceControl> control = fPFLSourceControl;
+        fPFLSourceControl.Reset();
+        RunShowingErrors([&] { control->Stop(); }, {});
+    }
+    UpdatePreview();
+}
+
+void TDBMainForm::PreviewEndMon()
+{
+    if (fPFLSourceControl)
+        fPFLSourceControl->EndMon(-1);
+}
+
+void TDBMainForm::UpdatePreview()
+{
+    const bool cueable = fPFLSourceControl && fPFLSourceControl->IsCueable();
+    fPFLPosition->setEnabled(cueable);
+    fPFLEndMon->setEnabled(cueable);
+    fPFLStop->setEnabled(bool(fPFLSourceControl));
+    fPFLStart->setChecked(bool(fPFLSourceControl));
+    fPFLStop->setChecked(!fPFLSourceControl);
+    if (!fPFLSourceControl) {
+        fDontSeek = true;
+        fPFLPosition->setValue(0);
+        fDontSeek = false;
+        fPFLTime->setText(QStringLiteral("---"));
+        fPFLTime->setToolTip(QString());
+        return;
+    }
+    if (!cueable)
+        fPFLTime->setText(QStringLiteral("---"));
+    const TRef<IPlaylistItem> item = fPFLSourceControl->GetItem();
+    fPFLTime->setToolTip(item ? item->GetArtist() + QStringLiteral(" - ") + item->GetTitle() : QString());
+}
+
+void TDBMainForm::hideEvent(QHideEvent* iEvent)
+{
+    TBaseInstanceForm::hideEvent(iEvent);
+    PreviewStop();
 }
 
 void TDBMainForm::EndSession()

@@ -30,6 +30,9 @@
 #include <functional>
 
 class IDBPermissions;
+class ISourceControl;
+class QSlider;
+class QToolButton;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -128,6 +131,17 @@ public:
     void EditItem(const QString& iID);
     const QList<QPointer<TEditPlaylistItemForm>>& EditItemForms() const { return fEditItemForms; }
 
+    // Preview of the first selected item on the window's pre-listening output.
+    void PreviewStart();
+    void PreviewStop();
+    void PreviewEndMon();
+    void UpdatePreview();
+    ISourceControl* PreviewControl() const { return fPFLSourceControl.Get(); }
+    QToolButton* PreviewStartButton() const { return fPFLStart; }
+    QToolButton* PreviewStopButton() const { return fPFLStop; }
+    QSlider* PreviewPosition() const { return fPFLPosition; }
+    QLabel* PreviewTime() const { return fPFLTime; }
+
     // Library commands.
     void SearchEnter();
     void SetFilterMode(TDBFilterMode iMode);
@@ -159,6 +173,7 @@ public:
 protected:
     void DoProcessMessage(const TMessageRec& iMessage) override;
     void closeEvent(QCloseEvent* iEvent) override;
+    void hideEvent(QHideEvent* iEvent) override;
     void keyPressEvent(QKeyEvent* iEvent) override;
 
 private:
@@ -225,5 +240,13 @@ private:
     QAction* fRecursiveAction = nullptr;
     QList<QAction*> fItemColorActions;
     QTimer* fInboxTimer = nullptr;
+    TRef<ISourceControl> fPFLSourceControl;
+    QToolButton* fPFLStart = nullptr;
+    QToolButton* fPFLStop = nullptr;
+    QToolButton* fPFLEndMon = nullptr;
+    QSlider* fPFLPosition = nullptr;
+    QLabel* fPFLTime = nullptr;
+    QTimer* fPFLTimer = nullptr;
+    bool fDontSeek = false;
     QTimer* fActionTimer = nullptr;
 };

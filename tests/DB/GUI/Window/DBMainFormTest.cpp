@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
+#include <QSlider>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -374,4 +376,16 @@ TEST_F(DBMainFormTest, ServerFilesOfThisDatabaseAreMatchedByItsIDAsText)
     form->DeleteSelectedItems();
     EXPECT_EQ(asked, QStringList{"Live: part 1.mp3"});
     EXPECT_EQ(fAccess->DeletedFiles, QStringList{"dbserver:DB.1:2:Live: part 1.mp3"}) << "the full name goes to the access";
+}
+
+TEST_F(DBMainFormTest, PreviewControlsWithoutAPlayingItem)
+{
+    const auto form = Open();
+    form->PreviewStart();
+    EXPECT_EQ(form->PreviewControl(), nullptr) << "nothing selected";
+    EXPECT_TRUE(fMessages.isEmpty());
+    EXPECT_FALSE(form->PreviewPosition()->isEnabled());
+    EXPECT_FALSE(form->PreviewStopButton()->isEnabled());
+    EXPECT_TRUE(form->PreviewStopButton()->isChecked());
+    EXPECT_EQ(form->PreviewTime()->text(), QStringLiteral("---"));
 }
