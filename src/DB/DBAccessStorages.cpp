@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -286,8 +287,10 @@ void TDBAccess::ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFil
 
     IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
     const QString root = QFileInfo(location).canonicalFilePath();
-    if (root.isEmpty())
-        throw EMessage(QStringLiteral("Cannot handle storage location: %1").arg(location));
+    // An unmounted or unreadable storage would list every item as missing,
+    // all of them preselected for deletion: the scan fails instead.
+    if (root.isEmpty() || !QFileInfo(root).isDir() || !QDir(root).isReadable())
+        throw EMessage(Tr("The storage folder %1 is not reachable.").arg(QDir::toNativeSeparators(location)));
     QSet<QString> walked{root};
     const TRef<IProgressIndicatorAccess> access = progress->StartProgress();
 
@@ -306,9 +309,12 @@ void TDBAccess::ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFil
             access ? access->CreateProgressIndicator(full, false, acAlways) : TRef<IProgressIndicator>();
         const TRef<IProgressIndicatorAccess> subAccess = sub ? sub->StartProgress() : TRef<IProgressIndicatorAccess>();
         int count = 0;
-        const QFileInfoList entries =
-            QDir(full).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QFileInfo& entry : entries) {
+        // Unsorted, straight from the directory: both lists are sorted in
+        // natural order at the end.
+        QDirIterator entries(full, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (entries.hasNext()) {
+            entries.next();
+            const QFileInfo entry = entries.fileInfo();
             const QString name = entry.fileName();
             if (!masks.isEmpty()
                 && std::none_of(masks.begin(), masks.end(), [&](const QString& iMask) { return MatchesMask(name, iMask); }))
@@ -340,7 +346,7 @@ void TDBAccess::ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFil
             if (subAccess)
                 subAccess->SetCurrentItem(name);
             const QString relative = folder + name;
-            const auto knownFile = known.find(relative.toLower());
+            const auto knownFile = known.isEmpty() ? known.end() : known.find(relative.toLower());
             if (knownFile != known.end())
                 known.erase(knownFile);
             else

@@ -222,6 +222,36 @@ TEST_F(DBAccessStoragesTest, ScanFailures)
     }
 }
 
+TEST_F(DBAccessStoragesTest, AnUnreachableStorageFailsTheScanInsteadOfListingEveryItemMissing)
+{
+    // Known items whose files would all count as missing if the scan went on.
+    fAccess->Files = {{QStringLiteral("11"), QStringLiteral("a.mp3")}, {QStringLiteral("12"), QStringLiteral("b.mp3")}};
+    Touch(QStringLiteral("plain.txt"));
+    const struct
+    {
+        const char* Case;
+        QString Location;
+    } cases[] = {
+        {"missing folder", fRoot + QStringLiteral("/unmounted/")},
+        {"below a regular file", fRoot + QStringLiteral("/plain.txt/sub/")},
+        {"a regular file", fRoot + QStringLiteral("/plain.txt/")},
+    };
+    for (const auto& c : cases) {
+        fAccess->Storages[0].Location = c.Location;
+        TDBSyncItemArray newFiles{{{}, QStringLiteral("stale"), {}}};
+        TDBSyncItemArray missing;
+        try {
+            Scan(newFiles, missing);
+            ADD_FAILURE() << c.Case << ": scanned";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The storage folder "))) << c.Case << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral(" is not reachable."))) << c.Case;
+        }
+        EXPECT_TRUE(missing.isEmpty()) << c.Case;
+        EXPECT_TRUE(newFiles.isEmpty()) << c.Case;
+    }
+}
+
 TEST_F(DBAccessStoragesTest, AFailedAddIsRecordedAndTheNextFileIsAdded)
 {
     TDBSyncItemArray items = {{{}, QStringLiteral("bad.mp3"), {}}, {{}, QStringLiteral("good.mp3"), {}}};

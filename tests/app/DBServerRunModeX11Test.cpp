@@ -315,7 +315,8 @@ TEST_F(DBServerRunModeX11Test, TheDatabaseGUISignsInFromTheFlagsOrTheLoginDialog
     QProcess* flags = Start({QStringLiteral("-db"), fSecondID, QStringLiteral("-U"), cReader, QStringLiteral("-P"),
                              cReaderPassword},
                             QStringLiteral("db"));
-    EXPECT_EQ(FindWindows(QStringLiteral("^KestrovaDB - Second library$")).size(), 1) << Output(flags).toStdString();
+    // The instance's name (the host's by default) stands in front of the database window's caption.
+    EXPECT_EQ(FindWindows(QStringLiteral("KestrovaDB - Second library$")).size(), 1) << Output(flags).toStdString();
 
     QProcess* dialog = Start({}, QStringLiteral("db"));
     ASSERT_TRUE(Answer(QStringLiteral("Kestrova Database Login"),
@@ -327,7 +328,7 @@ TEST_F(DBServerRunModeX11Test, TheDatabaseGUISignsInFromTheFlagsOrTheLoginDialog
         << "the dialog again after the error";
     ASSERT_TRUE(dialog->waitForFinished(cTimeout));
     EXPECT_EQ(dialog->exitCode(), 0);
-    EXPECT_TRUE(FindWindows(QStringLiteral("^KestrovaDB - First library$"), 0).isEmpty());
+    EXPECT_TRUE(FindWindows(QStringLiteral("KestrovaDB - First library$"), 0).isEmpty());
 }
 
 } // namespace

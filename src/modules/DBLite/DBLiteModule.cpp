@@ -4,13 +4,18 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/ModuleList.h"
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
+#include "DB/GUI/Window/DBMainForm.h"
 #include "DB/SQL/SQLConnection.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "Foundation/TerminationSignals.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/DBLite/DBLiteScriptPlugin.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+
+#include <memory>
 
 KV_DEFINE_CLASS(TDBLiteModule, [](TClassInfoBuilder<TDBLiteModule>& b) {
     b.Implements<IDBLiteModule>();
@@ -20,9 +25,27 @@ KV_DEFINE_CLASS(TDBLiteModule, [](TClassInfoBuilder<TDBLiteModule>& b) {
     b.Attribute(ProvidesClassAttribute(ClassOf<TDBLiteScriptPlugin>(), 0));
 })
 
+namespace {
+
+// The stand-alone GUI's window is the database window on the run mode's access.
+void RunDBMainForm(IInstanceData* iInstance, IDBAccess* iAccess)
+{
+    const auto form = std::make_unique<TDBMainForm>(nullptr, iInstance, iAccess);
+    // The end of the session closes the window without a question; its
+    // settings are written when it goes.
+    const TTerminationSignalWatcher terminationSignals([&form] { form->EndSession(); });
+    form->show();
+    QApplication::exec();
+}
+
+const bool cMainFormRunnerSet = (TDBMainWindow::SetMainFormRunner(&RunDBMainForm), true);
+
+} // namespace
+
 void TDBLiteModule::Initialize()
 {
     TModule::Initialize();
+    Q_UNUSED(cMainFormRunnerSet);
     IModuleList* modules = Instance()->GetModules();
     const TRef<IBassAudioModule> audio = modules ? modules->Find<IBassAudioModule>(false) : nullptr;
     const TRef<IPlaybackAudioRouting> routing = audio ? audio->GetPlaybackRouting() : nullptr;

@@ -1,7 +1,5 @@
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
 
-#include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
-
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/BaseDBConnection.h"
 #include "DB/DatabaseIntf.h"
@@ -12,8 +10,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMessageBox>
 
 KV_DEFINE_CLASS(TBaseDBMainWindow, [](TClassInfoBuilder<TBaseDBMainWindow>&) {})
@@ -28,6 +24,12 @@ struct TRunningDBGUI
     IInstanceData* Instance = nullptr;
     TRef<IDBAccess> Access;
 };
+
+TDBMainWindow::TMainFormRunner& MainFormRunner()
+{
+    static TDBMainWindow::TMainFormRunner runner;
+    return runner;
+}
 
 TRunningDBGUI& RunningDBGUI()
 {
@@ -131,6 +133,8 @@ bool TBaseDBMainWindow::ConnectDatabaseWith(const TConnectDatabaseHooks& iHooks,
     }
 }
 
+void TDBMainWindow::SetMainFormRunner(TMainFormRunner iRunner) { MainFormRunner() = std::move(iRunner); }
+
 IInstanceData* TDBMainWindow::RunningInstance() { return RunningDBGUI().Instance; }
 TRef<IDBAccess> TDBMainWindow::RunningAccess() { return RunningDBGUI().Access; }
 
@@ -157,18 +161,10 @@ void TDBMainWindow::Run(const IStrings*)
     auto* baseConnection = dynamic_cast<TBaseDBConnection*>(connection.Get());
     if (baseConnection)
         baseConnection->SetCurrentAccess(running.Access);
-    {
-        // Stands for the database window until it is built.
-        QMainWindow window;
-        window.setWindowTitle(QStringLiteral("KestrovaDB - %1").arg(running.Access->GetDatabaseCaption()));
-        auto* label = new QLabel(Tr("Connected to %1.").arg(running.Access->GetDatabaseCaption()), &window);
-        label->setAlignment(Qt::AlignCenter);
-        window.setCentralWidget(label);
-        AddHourTemplateMenu(&window, instance, running.Access.Get());
-        window.resize(640, 400);
-        window.show();
-        QApplication::exec();
-    }
+    if (const TMainFormRunner& runner = MainFormRunner())
+        runner(instance, running.Access.Get());
+    else
+        QMessageBox::critical(nullptr, QCoreApplication::applicationName(), Tr("The database window is not available."));
     if (baseConnection) {
         baseConnection->SetCurrentAccess({});
         baseConnection->SetActive(false);

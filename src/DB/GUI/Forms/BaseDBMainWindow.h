@@ -8,8 +8,9 @@
 // instead), from the only connection when it does not force the login, or
 // through the login dialog, which stays open after a failed sign-in.
 //
-// TDBMainWindow: the stand-alone database GUI ("db"). Until its window
-// lands it signs in and shows a placeholder window on the access.
+// TDBMainWindow: the stand-alone database GUI ("db"): signs in, then runs
+// the database window, which a library above this one hands in
+// (SetMainFormRunner) because the window needs the item editors.
 
 #include "Classes/Instance/BaseMainWindow.h"
 #include "DB/DBAccessIntf.h"
@@ -65,4 +66,9 @@ public:
     // The running instance and access of the stand-alone GUI; null outside it.
     static IInstanceData* RunningInstance();
     static TRef<IDBAccess> RunningAccess();
+
+    // Shows the database window on the access and runs the event loop until
+    // it closes.
+    using TMainFormRunner = std::function<void(IInstanceData* iInstance, IDBAccess* iAccess)>;
+    static void SetMainFormRunner(TMainFormRunner iRunner);
 };

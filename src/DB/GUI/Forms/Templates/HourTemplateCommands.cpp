@@ -66,7 +66,12 @@ bool EditHourTemplate(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDat
 
 void AddHourTemplateMenu(QMainWindow* iWindow, IInstanceData* iInstance, IDBAccess* iDatabase)
 {
-    QMenu* menu = iWindow->menuBar()->addMenu(Tr("&Templates"));
+    AddHourTemplateMenu(iWindow->menuBar(), iWindow, iInstance, iDatabase);
+}
+
+void AddHourTemplateMenu(QMenuBar* iMenuBar, QWidget* iWindow, IInstanceData* iInstance, IDBAccess* iDatabase)
+{
+    QMenu* menu = iMenuBar->addMenu(Tr("&Templates"));
     const TRef<IDBAccess> database(iDatabase);
     QObject::connect(menu->addAction(Tr("Edit Hour Template...")), &QAction::triggered, iWindow,
                      [iWindow, iInstance, database] {

@@ -18,6 +18,7 @@
 class IDBTemplate;
 class IInstanceData;
 class QMainWindow;
+class QMenuBar;
 class QWidget;
 class TDBAdminTemplateEditForm;
 
@@ -34,3 +35,5 @@ bool EditHourTemplate(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDat
                       const TRunTemplateEditor& iRun = {});
 // Adds the "Templates" menu to iWindow.
 void AddHourTemplateMenu(QMainWindow* iWindow, IInstanceData* iInstance, IDBAccess* iDatabase);
+// The same on a menu bar; iWindow owns the editors it opens.
+void AddHourTemplateMenu(QMenuBar* iMenuBar, QWidget* iWindow, IInstanceData* iInstance, IDBAccess* iDatabase);

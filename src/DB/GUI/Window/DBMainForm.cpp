@@ -1,0 +1,1057 @@
+#include "DB/GUI/Window/DBMainForm.h"
+
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/FileAccess/SupportedFiles.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/KestrovaTypes.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "DB/Auth/DBPermissionsIntf.h"
+#include "DB/DBAccess.h"
+#include "DB/DBExceptions.h"
+#include "DB/GUI/Forms/TreeViews/DBBrowserTreeView.h"
+#include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
+#include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
+#include "DB/GUI/Window/DBImportFilesForm.h"
+#include "DB/GUI/Window/DBSyncForm.h"
+#include "DB/GUI/Window/DBWindowTools.h"
+#include "Foundation/EnumHelpers.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/PathTools.h"
+#include "Foundation/PersistentStorage.h"
+#include "Foundation/StringsAdapter.h"
+#include "GUI/KestrovaGUITypes.h"
+#include "GUI/Windows/FormContext.h"
+#include "GUI/Windows/ProgressForm.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Playlists/ItemSearchQueryIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Sources/AudioSourceIntf.h"
+#include "Playout/BaseSourceControl.h"
+#include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/Devices/AudioSinkIntf.h"
+#include "Remotes/Core/RemoteControllerIntf.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QHBoxLayout>
+
+#include <cmath>
+#include <QVBoxLayout>
+
+KV_DEFINE_CLASS(TDBMainForm, [](TClassInfoBuilder<TDBMainForm>&) {})
+
+namespace {
+
+QString Tr(const char* iText) { return QCoreApplication::translate("Kestrova", iText); }
+
+const QString cPreferences = QStringLiteral("preferences");
+constexpr int cInboxInterval = 10000;
+
+// Settings of the playlist editor and of the panels it owns: kept as read
+// so a window without that editor does not reset them.
+const QStringList cPlaylistSettings = {QStringLiteral("MixEditorMode"),      QStringLiteral("AutoAutoMix"),
+                                       QStringLiteral("PlaylistAttributes"), QStringLiteral("PlaylistHourButtons"),
+                                       QStringLiteral("FixedTimeHardWait"),  QStringLiteral("FixedTimeSoftWait"),
+                                       QStringLiteral("PlaylistAutoSave")};
+
+} // namespace
+
+QString DBMainFormCaption(const QString& iInstanceName, const QString& iDatabaseCaption, int iStationCount,
+                          const QString& iStationName)
+{
+    QString caption = iStationCount < 2
+                          ? QStringLiteral("%1 - %2").arg(QStringLiteral("KestrovaDB"), iDatabaseCaption)
+                          : QStringLiteral("%1 - %2 - %3").arg(QStringLiteral("KestrovaDB"), iDatabaseCaption,
+                                                               iStationName);
+    if (!iInstanceName.isEmpty())
+        caption = iInstanceName + QStringLiteral(" - ") + caption;
+    return caption;
+}
+
+QString DBLibraryStatusText(int iRowCount, int iSelectedCount, double iSelectedSeconds)
+{
+    QString text = Tr("%1 items").arg(iRowCount);
+    if (iSelectedCount > 0)
+        text += QStringLiteral(", ") +
+                Tr("%1 items selected, %2").arg(iSelectedCount).arg(FormatHMS(qint64(iSelectedSeconds + 0.5)));
+    return text;
+}
+
+QString DBInboxCaption(int iCount)
+{
+    return iCount > 0 ? Tr("Inbox") + Tr(" (%1)").arg(iCount) : Tr("Inbox");
+}
+
+TRef<IProgressIndicator> TDBMainFormProgressProvider::CreateProgressIndicator(const QString& iTitle, bool,
+                                                                              TAutoClose)
+{
+    return MakeRef<TDBMainFormProgressIndicator>(fParts, iTitle);
+}
+
+TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDBAccess)
+    : TDBMainForm(iOwner, iInstance, iDBAccess, false)
+{
+}
+
+TDBMainForm* TDBMainForm::CreateAsSubWindow(QWidget* iOwner, IDBAccess* iDBAccess, IInstanceData* iInstance)
+{
+    // A window of its own with its own task-bar entry, not a child of the playout window.
+    Q_UNUSED(iOwner);
+    return new TDBMainForm(nullptr, iInstance, iDBAccess, true);
+}
+
+TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDBAccess, bool iSubWindow)
+    : TBaseInstanceForm(iOwner, nullptr, iInstance)
+    , fDBAccess(iDBAccess)
+    , fSubWindow(iSubWindow)
+{
+    if (!fDBAccess)
+        throw EMessage(Tr("No database"));
+    setWindowFlags(Qt::Window);
+    setModal(false);
+
+    fCurrentStation = fDBAccess->GetDefaultStation();
+    fDatabaseID = fDBAccess->GetDatabaseID();
+    fPermissions = fDBAccess->GetPermissions();
+    fInboxFolder = fDBAccess->GetInboxFolder();
+    if (!fInboxFolder.isEmpty() && !fInboxFolder.endsWith(u'/'))
+        fInboxFolder += u'/';
+    fContext = MakeRef<TFormContext>();
+    fContext->SetValue(QStringLiteral("DBAccess"), TRef<IInterface>(fDBAccess.Get()));
+    fContext->SetValue(QStringLiteral("DBStation"), TDataWrapper<QString>::Create(fCurrentStation));
+    fContext->SetValue(QStringLiteral("DBFolder"), TDataWrapper<QString>::Create(QString()));
+    fPreferencesSection = QStringLiteral("DBMain %1").arg(fDatabaseID);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* menuBar = new QMenuBar(this);
+    layout->setMenuBar(menuBar);
+
+    fGroupTabs = new QTabBar(this);
+    fStationTabs = new QTabBar(this);
+    layout->addWidget(fGroupTabs);
+    layout->addWidget(fStationTabs);
+
+    fPages = new QTabWidget(this);
+    auto* libraryPage = new QWidget(fPages);
+    fPages->addTab(libraryPage, Tr("Library"));
+    layout->addWidget(fPages, 1);
+
+    fStatusBar = new QStatusBar(this);
+    fProgressBar = new QProgressBar(fStatusBar);
+    fProgressBar->setMaximum(1000);
+    fProgressBar->setFixedWidth(135);
+    fProgressBar->hide();
+    fStatusLabel = new QLabel(fStatusBar);
+    fStatusBar->addWidget(fProgressBar);
+    fStatusBar->addWidget(fStatusLabel, 1);
+    layout->addWidget(fStatusBar);
+    fProgressProvider = MakeRef<TDBMainFormProgressProvider>(TDBStatusBarParts{this, fProgressBar, fStatusLabel});
+
+    BuildLibrary(libraryPage);
+    BuildMenus(menuBar);
+    BuildStations();
+    ReadSettings();
+
+    // Inbox: only with an inbox folder and for managers.
+    const bool inbox = !fInboxFolder.isEmpty() && UserLevel() >= dbulManager;
+    fInboxAction->setEnabled(inbox);
+    fInboxTimer = new QTimer(this);
+    fInboxTimer->setInterval(cInboxInterval);
+    connect(fInboxTimer, &QTimer::timeout, this, [this] { Guarded([this] { RefreshInbox(); }); });
+    if (inbox) {
+        RefreshInbox();
+        fInboxTimer->start();
+    }
+
+    if (TMessageQueue* queue = MessageQueue()) {
+        if (iInstance && iInstance->GetRemoteController())
+            if (const TRef<IObservable> remotes = Query<IObservable>(iInstance->GetRemoteController()))
+                queue->BeginObserve(remotes.Get());
+        if (const TRef<IObservable> instance = Query<IObservable>(iInstance))
+            queue->BeginObserve(instance.Get());
+    }
+
+    fActionTimer = new QTimer(this);
+    fActionTimer->setInterval(50);
+    connect(fActionTimer, &QTimer::timeout, this, &TDBMainForm::UpdateActions);
+    fActionTimer->start();
+
+    UpdateCaption();
+    UpdateActions();
+    UpdateStatusText();
+    UpdatePreview();
+    resize(1000, 700);
+}
+
+TDBMainForm::~TDBMainForm()
+{
+    WriteSettings();
+    for (const QPointer<TDBSyncForm>& form : std::as_const(fSyncForms))
+        if (form) {
+            form->OnRelease = nullptr;
+            delete form.data();
+        }
+    for (const QPointer<TEditPlaylistItemForm>& form : std::as_const(fEditItemForms))
+        if (form) {
+            form->OnRelease = nullptr;
+            delete form.data();
+        }
+}
+
+TDBAccess& TDBMainForm::Access() const { return *QueryForced<TDBAccess>(fDBAccess.Get()); }
+
+TDBUserLevel TDBMainForm::UserLevel() const { return fPermissions ? fPermissions->GetUserLevel() : dbulReadOnly; }
+
+TRef<IProgressIndicator> TDBMainForm::CreateProgressIndicator(const QString& iTitle, bool iAllowSubIndicator,
+                                                              TAutoClose iAutoClose)
+{
+    return fProgressProvider->CreateProgressIndicator(iTitle, iAllowSubIndicator, iAutoClose);
+}
+
+void TDBMainForm::Show(const QString& iMessage)
+{
+    if (Hooks.ShowMessage)
+        Hooks.ShowMessage(iMessage);
+    else
+        QMessageBox::information(this, QCoreApplication::applicationName(), iMessage);
+}
+
+bool TDBMainForm::Ask(const QString& iQuestion)
+{
+    if (Hooks.AskYesNo)
+        return Hooks.AskYesNo(iQuestion);
+    return QMessageBox::question(this, QCoreApplication::applicationName(), iQuestion,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TDBMainForm::Guarded(const std::function<void()>& iAction)
+{
+    RunShowingErrors(iAction, [this](const QString& iText) { Show(iText); });
+}
+
+void TDBMainForm::BuildLibrary(QWidget* iPage)
+{
+    auto* layout = new QVBoxLayout(iPage);
+    auto* splitter = new QSplitter(Qt::Horizontal, iPage);
+    layout->addWidget(splitter);
+    auto* left = new QWidget(splitter);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+
+    fItemList = new TDBItemTreeView(right, Instance(), fDBAccess.Get(), fCurrentStation);
+    fItemList->SetProgressIndicatorProvider(fProgressProvider.Get());
+    rightLayout->addWidget(fItemList);
+    auto* preview = new QHBoxLayout;
+    const auto button = [&](const QString& iHint, QStyle::StandardPixmap iIcon) {
+        auto* tool = new QToolButton(right);
+        tool->setIcon(style()->standardIcon(iIcon));
+        tool->setToolTip(iHint);
+        tool->setCheckable(true);
+        preview->addWidget(tool);
+        return tool;
+    };
+    fPFLStart = button(Tr("Listen to selected item"), QStyle::SP_MediaPlay);
+    fPFLStop = button(Tr("Stop playback"), QStyle::SP_MediaStop);
+    fPFLEndMon = button(Tr("Jump to the end of the item"), QStyle::SP_MediaSeekForward);
+    fPFLEndMon->setCheckable(false);
+    fPFLPosition = new QSlider(Qt::Horizontal, right);
+    fPFLPosition->setRange(0, 1001);
+    fPFLPosition->setPageStep(10);
+    preview->addWidget(fPFLPosition, 1);
+    fPFLTime = new QLabel(QStringLiteral("---"), right);
+    preview->addWidget(fPFLTime);
+    rightLayout->addLayout(preview);
+    fPFLTimer = new QTimer(this);
+    fPFLTimer->setInterval(100);
+    connect(fPFLTimer, &QTimer::timeout, this, [this] {
+        if (!fPFLSourceControl || !fPFLSourceControl->IsCueable() || fPFLSourceControl->GetDuration() <= 0)
+            return;
+        const double duration = fPFLSourceControl->GetDuration();
+        const double position = fPFLSourceControl->GetPosition();
+        fDontSeek = true;
+        fPFLPosition->setValue(int(std::ceil(position / duration * 1000)));
+        fDontSeek = false;
+        fPFLTime->setText(FormatHMS(qint64(position)) + QStringLiteral(" / ") + FormatHMS(qint64(duration - position)));
+    });
+    fPFLTimer->start();
+    connect(fPFLStart, &QToolButton::clicked, this, [this] { PreviewStart(); });
+    connect(fPFLStop, &QToolButton::clicked, this, [this] { PreviewStop(); });
+    connect(fPFLEndMon, &QToolButton::clicked, this, [this] { Guarded([this] { PreviewEndMon(); }); });
+    connect(fPFLPosition, &QSlider::valueChanged, this, [this](int iValue) {
+        if (fDontSeek || !fPFLSourceControl || !fPFLSourceControl->IsCueable())
+            return;
+        Guarded([&] {
+            fPFLSourceControl->SetPosition(
+                std::trunc(fPFLSourceControl->GetDuration() * std::min(iValue, 1000) / 1000.0));
+            fPFLSourceControl->Play();
+        });
+    });
+    fFolderTree = new TDBBrowserTreeView(left, Instance(), fDBAccess.Get(), fCurrentStation, fItemList);
+    leftLayout->addWidget(fFolderTree, 1);
+    if (TDBBrowserNode* root = fFolderTree->FolderRootNode())
+        fFolderTree->ExpandNode(root);
+
+    fSearch = new QLineEdit(left);
+    fSearchModeAction = fSearch->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                           QLineEdit::LeadingPosition);
+    fSearchModeAction->setToolTip(Tr("Search Options..."));
+    fSearchClearAction = fSearch->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton),
+                                            QLineEdit::TrailingPosition);
+    fSearchClearAction->setVisible(false);
+    leftLayout->addWidget(fSearch);
+    splitter->setStretchFactor(1, 3);
+
+    auto* searchMenu = new QMenu(fSearch);
+    auto* modes = new QActionGroup(searchMenu);
+    QAction* searchAll = searchMenu->addAction(Tr("Search entire database"));
+    QAction* filterView = searchMenu->addAction(Tr("Filter current view"));
+    for (QAction* action : {searchAll, filterView}) {
+        action->setCheckable(true);
+        modes->addAction(action);
+    }
+    connect(searchAll, &QAction::triggered, this, [this] { SetFilterMode(fmSearch); });
+    connect(filterView, &QAction::triggered, this, [this] { SetFilterMode(fmFilter); });
+    connect(searchMenu, &QMenu::aboutToShow, this, [this, searchAll, filterView] {
+        searchAll->setChecked(fFilterMode == fmSearch);
+        filterView->setChecked(fFilterMode == fmFilter);
+    });
+    connect(fSearchModeAction, &QAction::triggered, this,
+            [this, searchMenu] { searchMenu->popup(fSearch->mapToGlobal(fSearch->rect().bottomLeft())); });
+    connect(fSearchClearAction, &QAction::triggered, fSearch, &QLineEdit::clear);
+    connect(fSearch, &QLineEdit::textChanged, this, [this](const QString& iText) {
+        if (fFilterMode == fmFilter)
+            fItemList->SetTextFilter(iText);
+        fSearchClearAction->setVisible(!iText.isEmpty());
+    });
+    connect(fSearch, &QLineEdit::returnPressed, this, [this] { Guarded([this] { SearchEnter(); }); });
+    auto* escape = new QAction(fSearch);
+    escape->setShortcut(Qt::Key_Escape);
+    escape->setShortcutContext(Qt::WidgetShortcut);
+    fSearch->addAction(escape);
+    connect(escape, &QAction::triggered, this, [this] {
+        fSearch->clear();
+        fItemList->NavigateNowhere();
+    });
+
+    fFolderTree->OnFocusChanged = [this](TDBBaseBrowserTreeView* iTree) {
+        const bool folder = iTree->FocusedNodeType() == 5;
+        fContext->SetValue(QStringLiteral("DBFolder"),
+                           TDataWrapper<QString>::Create(folder ? iTree->FocusedID() : QString()));
+        UpdateStatusText();
+    };
+    fItemList->OnContentChange = [this](TDBQueryTreeView*) { UpdateStatusText(); };
+    connect(fItemList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TDBMainForm::UpdateStatusText);
+    fItemList->OnEditItem = [this](TDBItemTreeView* iList) {
+        const QList<int> rows = iList->SelectedRows();
+        if (!rows.isEmpty())
+            Guarded([&] { EditItem(iList->GetDatabaseID(rows.first())); });
+    };
+    fItemList->OnMessage = [this](const QString& iText) { Show(iText); };
+    if (UserLevel() >= dbulManager)
+        fItemList->OnDropFiles = [this](TDBItemTreeView*, const QStringList& iFiles) {
+            Guarded([&] { ImportFiles(iFiles, false); });
+        };
+    connect(fItemList, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!fItemList->SelectedRows().isEmpty() && (fDoubleClickMode.isEmpty() || fDoubleClickMode == "Edit"))
+            Guarded([this] { EditItem(fItemList->GetDatabaseID(fItemList->SelectedRows().first())); });
+    });
+}
+
+void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
+{
+    QMenu* database = iMenuBar->addMenu(Tr("Database"));
+    fNewFolderAction = database->addAction(Tr("New Folder"));
+    connect(fNewFolderAction, &QAction::triggered, this, [this] { Guarded([this] { fFolderTree->NewFolder(); }); });
+    fDeleteFolderAction = database->addAction(Tr("Delete Folder"));
+    connect(fDeleteFolderAction, &QAction::triggered, this, [this] {
+        if (Ask(Tr("Do you really want to delete this folder?")))
+            Guarded([this] { fFolderTree->DeleteFolder(); });
+    });
+    fDeleteItemAction = database->addAction(Tr("Delete Item"));
+    // Del acts in the item list only, so the search box keeps its own Del.
+    fDeleteItemAction->setShortcut(QKeySequence::Delete);
+    fDeleteItemAction->setShortcutContext(Qt::WidgetShortcut);
+    fItemList->addAction(fDeleteItemAction);
+    connect(fDeleteItemAction, &QAction::triggered, this, [this] { Guarded([this] { DeleteSelectedItems(); }); });
+    fImportFilesAction = database->addAction(Tr("Import Files..."));
+    connect(fImportFilesAction, &QAction::triggered, this, [this] {
+        const QStringList files = QFileDialog::getOpenFileNames(this, Tr("Insert Files"));
+        if (!files.isEmpty())
+            Guarded([&] { ImportFiles(files, false); });
+    });
+    fInboxAction = database->addAction(DBInboxCaption(0));
+    connect(fInboxAction, &QAction::triggered, this, [this] { Guarded([this] { ImportInbox(); }); });
+    fSynchronizeMenu = database->addMenu(Tr("Synchronize"));
+    connect(fSynchronizeMenu, &QMenu::aboutToShow, this, [this] { Guarded([this] { FillSynchronizeMenu(); }); });
+    database->addSeparator();
+    QAction* reload = database->addAction(Tr("Reload"));
+    reload->setShortcut(Qt::Key_F5);
+    connect(reload, &QAction::triggered, this, [this] { Guarded([this] { ReloadLibrary(); }); });
+    database->addSeparator();
+    QAction* exit = database->addAction(Tr("Exit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = iMenuBar->addMenu(Tr("View"));
+    QMenu* colors = view->addMenu(Tr("Item Colors"));
+    auto* colorGroup = new QActionGroup(colors);
+    const QList<QPair<QString, TShowItemColors>> colorModes = {
+        {Tr("Full Row"), sicRow}, {Tr("First Column"), sicFirstColumn}, {Tr("Off"), sicOff}};
+    for (const auto& [caption, mode] : colorModes) {
+        QAction* action = colors->addAction(caption);
+        action->setCheckable(true);
+        colorGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, mode = mode] { fItemList->SetShowItemColors(mode); });
+        fItemColorActions << action;
+    }
+    fRecursiveAction = view->addAction(Tr("Show items from subfolders"));
+    fRecursiveAction->setCheckable(true);
+    connect(fRecursiveAction, &QAction::triggered, this,
+            [this](bool iOn) { Guarded([&] { fFolderTree->SetRecursiveFolders(iOn); }); });
+
+    fStationMenu = iMenuBar->addMenu(Tr("Station"));
+    fStationMenuAction = fStationMenu->menuAction();
+    AddHourTemplateMenu(iMenuBar, this, Instance(), fDBAccess.Get());
+}
+
+void TDBMainForm::BuildStations()
+{
+    fStations = fDBAccess->GetStations();
+    fStationGroups = BuildStationGroups(fStations);
+    const bool several = fStations.size() >= 2;
+    fStationMenuAction->setVisible(several);
+    fGroupTabs->setVisible(several && fStationGroups.size() >= 2);
+    fStationTabs->setVisible(several);
+    if (!several)
+        return;
+    fDontSwitchStation = true;
+    for (const TDBStationGroup& group : std::as_const(fStationGroups))
+        fGroupTabs->addTab(group.Name);
+    fGroupTabs->setCurrentIndex(0);
+    fCurrentGroup = 0;
+    FillStationTabs();
+    fDontSwitchStation = false;
+    auto* stationGroup = new QActionGroup(fStationMenu);
+    for (int index = 0; index < fStations.size(); ++index) {
+        QAction* action = fStationMenu->addAction(fStations[index].Name);
+        action->setCheckable(true);
+        action->setData(index);
+        action->setChecked(fStations[index].ID == fCurrentStation);
+        stationGroup->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, id = fStations[index].ID] { Guarded([&] { SwitchStation(id); }); });
+    }
+    connect(fGroupTabs, &QTabBar::currentChanged, this, [this](int iIndex) {
+        if (!fDontSwitchStation)
+            SelectGroup(iIndex);
+    });
+    connect(fStationTabs, &QTabBar::currentChanged, this, [this](int iIndex) {
+        if (fDontSwitchStation || fCurrentGroup < 0 || fCurrentGroup >= fStationGroups.size())
+            return;
+        const TDBStationInfoArray& stations = fStationGroups[fCurrentGroup].Stations;
+        if (iIndex >= 0 && iIndex < stations.size())
+            Guarded([&] { SwitchStation(stations[iIndex].ID); });
+    });
+}
+
+void TDBMainForm::FillStationTabs()
+{
+    const bool old = fDontSwitchStation;
+    fDontSwitchStation = true;
+    while (fStationTabs->count() > 0)
+        fStationTabs->removeTab(0);
+    if (fCurrentGroup >= 0 && fCurrentGroup < fStationGroups.size()) {
+        const TDBStationGroup& group = fStationGroups[fCurrentGroup];
+        for (const TDBStationInfo& station : group.Stations)
+            fStationTabs->addTab(station.Name);
+        const int current = group.IndexOfStation(fCurrentStation);
+        fStationTabs->setCurrentIndex(current);
+    }
+    fDontSwitchStation = old;
+}
+
+void TDBMainForm::SelectGroup(int iGroup)
+{
+    if (iGroup < 0 || iGroup >= fStationGroups.size())
+        return;
+    fCurrentGroup = iGroup;
+    const bool old = fDontSwitchStation;
+    fDontSwitchStation = true;
+    fGroupTabs->setCurrentIndex(iGroup);
+    fDontSwitchStation = old;
+    FillStationTabs();
+}
+
+void TDBMainForm::SwitchStation(const QString& iStationID)
+{
+    if (fDontSwitchStation || iStationID == fCurrentStation)
+        return;
+    fCurrentStation = iStationID;
+    fContext->SetValue(QStringLiteral("DBStation"), TDataWrapper<QString>::Create(fCurrentStation));
+    fItemList->SetStation(fCurrentStation);
+    fFolderTree->SetStation(fCurrentStation);
+    UpdateCaption();
+    for (QAction* action : fStationMenu->actions()) {
+        const int index = action->data().toInt();
+        action->setChecked(index >= 0 && index < fStations.size() && fStations[index].ID == fCurrentStation);
+    }
+    // The station's tab in the current group, or "All" when the group lacks it.
+    if (fCurrentGroup < 0 || fCurrentGroup >= fStationGroups.size() ||
+        fStationGroups[fCurrentGroup].IndexOfStation(fCurrentStation) < 0)
+        SelectGroup(0);
+    else
+        FillStationTabs();
+}
+
+void TDBMainForm::UpdateCaption()
+{
+    QString stationName;
+    for (const TDBStationInfo& station : std::as_const(fStations))
+        if (station.ID == fCurrentStation)
+            stationName = station.Name;
+    setWindowTitle(DBMainFormCaption(Instance() ? Instance()->GetInstanceName() : QString(),
+                                     fDBAccess->GetDatabaseCaption(), int(fStations.size()), stationName));
+}
+
+void TDBMainForm::ReadSettings()
+{
+    IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr;
+    if (!config)
+        return;
+    const auto read = [&](const QString& iKey, const QString& iDefault) {
+        return config->ReadString(cPreferences, fPreferencesSection, iKey, iDefault);
+    };
+    fDoubleClickMode = read(QStringLiteral("DoubleClickMode"), QString());
+    if (fDoubleClickMode == QLatin1String("InsertPlayout") && !fSubWindow)
+        fDoubleClickMode = QStringLiteral("Edit");
+    fItemList->SetShowItemColors(
+        TEnum<TShowItemColors>::FromKeyDef(read(QStringLiteral("ShowItemColors"), QStringLiteral("Off")), sicOff));
+    fRecursiveAction->setChecked(config->ReadOnOff(cPreferences, fPreferencesSection,
+                                                   QStringLiteral("RecursiveFolders"), false));
+    Guarded([this] { fFolderTree->SetRecursiveFolders(fRecursiveAction->isChecked()); });
+    fFilterMode = TEnum<TDBFilterMode>::FromKeyDef(read(QStringLiteral("FilterMode"), QStringLiteral("Search")), fmSearch);
+    SetFilterMode(fFilterMode);
+    const QString absent = QStringLiteral("\x01");
+    for (const QString& key : cPlaylistSettings)
+        if (const QString value = read(key, absent); value != absent)
+            fPassThroughSettings.insert(key, value);
+}
+
+void TDBMainForm::WriteSettings()
+{
+    IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr;
+    if (!config)
+        return;
+    const auto write = [&](const QString& iKey, const QString& iValue) {
+        config->WriteString(cPreferences, fPreferencesSection, iKey, iValue);
+    };
+    write(QStringLiteral("DoubleClickMode"), fDoubleClickMode.isEmpty() ? QStringLiteral("Edit") : fDoubleClickMode);
+    write(QStringLiteral("ShowItemColors"), TEnum<TShowItemColors>::ToKey(fItemList->ShowItemColors()));
+    config->WriteOnOff(cPreferences, fPreferencesSection, QStringLiteral("RecursiveFolders"),
+                       fFolderTree->RecursiveFolders());
+    write(QStringLiteral("FilterMode"), TEnum<TDBFilterMode>::ToKey(fFilterMode));
+    for (auto it = fPassThroughSettings.cbegin(); it != fPassThroughSettings.cend(); ++it)
+        write(it.key(), it.value());
+    config->Flush();
+}
+
+void TDBMainForm::UpdateActions()
+{
+    const int nodeType = fFolderTree->FocusedNodeType();
+    const TDBUserLevel level = UserLevel();
+    fNewFolderAction->setEnabled(level >= dbulFolderManager && (nodeType == 4 || nodeType == 5));
+    fDeleteFolderAction->setEnabled(level >= dbulFolderManager && fFolderTree->hasFocus() && nodeType == 5);
+    fDeleteItemAction->setEnabled(level >= dbulManager && fItemList->FocusedRow() >= 0);
+    fImportFilesAction->setEnabled(level >= dbulManager);
+    fSynchronizeMenu->menuAction()->setEnabled(level >= dbulManager);
+    const TShowItemColors colors = fItemList->ShowItemColors();
+    for (int index = 0; index < fItemColorActions.size(); ++index)
+        fItemColorActions[index]->setChecked(int(colors) == index);
+    fRecursiveAction->setChecked(fFolderTree->RecursiveFolders());
+}
+
+void TDBMainForm::UpdateStatusText()
+{
+    const QList<int> selected = fItemList->SelectedRows();
+    fStatusLabel->setText(DBLibraryStatusText(fItemList->RowCount(), int(selected.size()),
+                                              selected.isEmpty() ? 0 : fItemList->GetSelectionEffectiveDuration()));
+}
+
+void TDBMainForm::SetFilterMode(TDBFilterMode iMode)
+{
+    fFilterMode = iMode;
+    fItemList->SetTextFilter(QString());
+    fSearch->clear();
+    fSearchModeAction->setIcon(style()->standardIcon(iMode == fmSearch ? QStyle::SP_FileDialogContentsView
+                                                                       : QStyle::SP_FileDialogListView));
+    fSearchClearAction->setVisible(false);
+    fSearch->setPlaceholderText(iMode == fmSearch ? Tr("Search...") : Tr("Filter..."));
+}
+
+void TDBMainForm::SearchEnter()
+{
+    const QString text = fSearch->text();
+    if (fFilterMode != fmSearch || text.isEmpty())
+        return;
+    IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr;
+    const int minChars =
+        config ? config->ReadInteger(QStringLiteral("gui"), QStringLiteral("DatabaseSearch"), QStringLiteral("MinChars"), 0)
+               : 0;
+    const int limit =
+        config ? config->ReadInteger(QStringLiteral("gui"), QStringLiteral("DatabaseSearch"), QStringLiteral("Limit"), 0)
+               : 0;
+    if (text.size() < minChars) {
+        Show(Tr("Please enter at least %1 characters.").arg(minChars));
+        return;
+    }
+    fFolderTree->SetFocusedNode(nullptr);
+    fFolderTree->clearSelection();
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    if (!factory)
+        return;
+    const TRef<IItemSearchQuery> query = factory->CreateItemSearchQuery(text);
+    query->SetLimit(limit);
+    if (fDBAccess->GetCapabilities().Contains(dbcAdvancedSearch))
+        fItemList->SetItemFilter(ItemSearchQueryToParams(query.Get()).Get(), QStringLiteral("/search"));
+    else
+        fItemList->SetItemFilter(ItemSearchQueryToSimpleParams(query.Get()).Get(), QStringLiteral("/items"));
+}
+
+void TDBMainForm::ExecuteCommand(const QString& iCommand)
+{
+    static const QRegularExpression edit(QStringLiteral("^DB EDIT (\\S+)$"));
+    const QRegularExpressionMatch match = edit.match(iCommand);
+    if (match.hasMatch()) {
+        // The ID is only ever a request parameter of the item load; the
+        // dialog's gating by the user level stays as for a double click.
+        Guarded([&] { EditItem(match.captured(1)); });
+        return;
+    }
+    if (iCommand == QLatin1String("VT OPEN")) {
+        if (QApplication::activeWindow() == this && Hooks.RunVoiceTrack)
+            Hooks.RunVoiceTrack();
+        return;
+    }
+}
+
+void TDBMainForm::DoProcessMessage(const TMessageRec& iMessage)
+{
+    TBaseInstanceForm::DoProcessMessage(iMessage);
+    if (iMessage.MessageType == MSG_EXECUTE && !iMessage.Data.isEmpty())
+        ExecuteCommand(iMessage.Data.value(0).toString());
+}
+
+void TDBMainForm::EditItem(const QString& iID)
+{
+    TRef<IPlaylistItem> item;
+    try {
+        item = fDBAccess->CreatePlaylistItem(iID, false);
+    } catch (const std::exception& e) {
+        Show(Tr("Error loading item: %1").arg(DBWindowErrorText(e)));
+        return;
+    }
+    for (const QPointer<TEditPlaylistItemForm>& open : std::as_const(fEditItemForms))
+        if (open && open->Item() && open->Item()->GetDatabaseID() == item->GetDatabaseID()) {
+            open->setWindowState((open->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    auto* form = new TEditPlaylistItemForm(this, Instance(), fContext.Get(), item.Get(), omDefault, false,
+                                           UserLevel() < dbulManager, true);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->ShowError = [this](const QString& iText) { Show(iText); };
+    form->OnSave = [this](TEditPlaylistItemForm* iForm, bool& ioCanClose) {
+        try {
+            Access().UpdatePlaylistItem(iForm->Item());
+            const int row = fItemList->NodeOfID(iForm->Item()->GetDatabaseID());
+            if (row >= 0)
+                fItemList->UpdateItem(iForm->Item());
+        } catch (const EStorageNotFound& e) {
+            Show(Tr("Cannot find this file in any Storage: %1").arg(e.Message()));
+            ioCanClose = false;
+        }
+    };
+    const auto step = [this](TEditPlaylistItemForm* iForm, int iDirection) {
+        const int count = fItemList->RowCount();
+        if (count == 0 || !iForm->Item())
+            return;
+        int row = fItemList->NodeOfID(iForm->Item()->GetDatabaseID());
+        row = row < 0 ? 0 : (row + iDirection + count) % count;
+        fItemList->SelectRows({row});
+        try {
+            iForm->LoadItem(fDBAccess->CreatePlaylistItem(fItemList->GetDatabaseID(row), false).Get());
+        } catch (const std::exception& e) {
+            Show(Tr("Error loading item: %1").arg(DBWindowErrorText(e)));
+        }
+    };
+    form->OnLoadPrevious = [step](TEditPlaylistItemForm* iForm) { step(iForm, -1); };
+    form->OnLoadNext = [step](TEditPlaylistItemForm* iForm) { step(iForm, 1); };
+    form->OnRelease = [this](TEditPlaylistItemForm* iForm) {
+        fEditItemForms.removeAll(QPointer<TEditPlaylistItemForm>(iForm));
+    };
+    fEditItemForms << form;
+    form->show();
+}
+
+void TDBMainForm::DeleteSelectedItems()
+{
+    const QStringList ids = fItemList->GetSelectedIDs();
+    if (ids.isEmpty())
+        return;
+    if (fFolderTree->FocusedNodeType() == 5) {
+        int answer = 2;
+        if (Hooks.AskDeleteFromFolder) {
+            answer = Hooks.AskDeleteFromFolder();
+        } else {
+            QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), Tr("Delete from Library"),
+                            QMessageBox::NoButton, this);
+            box.setInformativeText(Tr("Do you want to delete the selected items from the database or remove them "
+                                      "from this folder only?"));
+            QPushButton* database = box.addButton(Tr("Delete from database"), QMessageBox::DestructiveRole);
+            QPushButton* folder = box.addButton(Tr("Remove from folder"), QMessageBox::AcceptRole);
+            box.addButton(Tr("Cancel"), QMessageBox::RejectRole);
+            box.setDefaultButton(folder);
+            box.exec();
+            answer = box.clickedButton() == database ? 0 : box.clickedButton() == folder ? 1 : 2;
+        }
+        if (answer == 1)
+            RemoveFromFolder(ids);
+        else if (answer == 0)
+            DeleteFromDatabase(ids);
+        return;
+    }
+    if (Ask(Tr("Delete selected items from database? This cannot be undone.")))
+        DeleteFromDatabase(ids);
+}
+
+void TDBMainForm::RemoveFromFolder(const QStringList& iIDs)
+{
+    const TRef<IPersistentArray> body = CreatePersistentArray();
+    for (const QString& id : iIDs)
+        body->AddString(id);
+    const TRef<IStrings> parameters = MakeRef<TStringsAdapter>();
+    parameters->Add(QStringLiteral("delete"));
+    {
+        const TRef<IProgressIndicator> progress = CreateProgressIndicator(Tr("Deleting..."), false, acAlways);
+        fDBAccess->ProcessRequestForStation(QStringLiteral("POST"),
+                                            QStringLiteral("/folders/%1/items").arg(fItemList->GetEffectiveFolder()),
+                                            fCurrentStation, parameters.Get(), body.Get(), progress.Get());
+    }
+    for (const QString& id : iIDs) {
+        const int row = fItemList->NodeOfID(id);
+        if (row >= 0)
+            fItemList->RemoveRow(row);
+    }
+    UpdateStatusText();
+}
+
+void TDBMainForm::DeleteFromDatabase(const QStringList& iIDs)
+{
+    QStringList files;
+    {
+        const TRef<IProgressIndicator> progress =
+            MakeRef<TProgressFormIndicator>(this, false, acAlways, Tr("Deleting..."), fContext.Get(), Instance());
+        const TRef<IProgressIndicatorAccess> access = progress->StartProgressWithCount(iIDs.size(), rmNumber);
+        auto* simple = dynamic_cast<ISimpleProgressIndicatorAccess*>(access.Get());
+        for (int index = 0; index < iIDs.size(); ++index) {
+            const QString& id = iIDs[index];
+            access->SetCurrentItem(id);
+            try {
+                const QString file = Access().DeletePlaylistItem(id);
+                if (!file.isEmpty())
+                    files << file;
+                const int row = fItemList->NodeOfID(id);
+                if (row >= 0)
+                    fItemList->RemoveRow(row);
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                const QString question = Tr("Error deleting item %1: %2").arg(id, DBWindowErrorText(e));
+                const TAbortRetryIgnore answer = Hooks.AskAbortRetryIgnore ? Hooks.AskAbortRetryIgnore(question)
+                                                                           : access->QueryAbortRetryIgnore(question);
+                if (answer == ariAbort)
+                    break;
+                if (answer == ariRetry) {
+                    --index;
+                    continue;
+                }
+            }
+            if (simple)
+                simple->StepIt();
+        }
+    }
+    UpdateStatusText();
+    if (!fPermissions || !fPermissions->GetGeneralPermissions().Contains(gpDeleteFiles))
+        return;
+    bool yesToAll = false;
+    for (const QString& file : std::as_const(files)) {
+        const TFileNameKind kind = ClassifyFileName(file);
+        if (kind != fnkLocal && kind != fnkDBServer)
+            continue;
+        QString shown = file;
+        if (kind == fnkDBServer) {
+            // Only files of this database; its ID is matched as text.
+            shown = TDBItemTreeView::StoragePathOfDBServerName(file, fDatabaseID);
+            if (shown == file)
+                continue;
+        }
+        if (!yesToAll) {
+            int answer = 2;
+            if (Hooks.AskDeleteFile) {
+                answer = Hooks.AskDeleteFile(shown);
+            } else {
+                QMessageBox box(QMessageBox::Question, Tr("Confirmation"),
+                                Tr("Delete file \"%1\" from disk?").arg(shown), QMessageBox::NoButton, this);
+                QPushButton* yes = box.addButton(Tr("Yes"), QMessageBox::YesRole);
+                QPushButton* all = box.addButton(Tr("Yes to All"), QMessageBox::YesRole);
+                QPushButton* no = box.addButton(Tr("No"), QMessageBox::NoRole);
+                QPushButton* none = box.addButton(Tr("No to All"), QMessageBox::NoRole);
+                box.setDefaultButton(no);
+                box.exec();
+                answer = box.clickedButton() == yes ? 0 : box.clickedButton() == all ? 1
+                         : box.clickedButton() == none                                 ? 3
+                                                                                       : 2;
+            }
+            if (answer == 3)
+                break;
+            if (answer == 2)
+                continue;
+            yesToAll = answer == 1;
+        }
+        try {
+            Access().DeleteFile(file);
+        } catch (const std::exception& e) {
+            Show(DBWindowErrorText(e));
+        }
+    }
+}
+
+void TDBMainForm::RefreshInbox()
+{
+    fInboxCount = 0;
+    if (!fInboxFolder.isEmpty())
+        if (const TRef<IStrings> files = FindSupportedFiles(Instance(), fInboxFolder + QStringLiteral("*.*"), true))
+            fInboxCount = files->GetCount();
+    fInboxAction->setText(DBInboxCaption(fInboxCount));
+}
+
+void TDBMainForm::ImportInbox()
+{
+    const TRef<IStrings> files = FindSupportedFiles(Instance(), fInboxFolder + QStringLiteral("*.*"), true);
+    QStringList names;
+    for (int index = 0; files && index < files->GetCount(); ++index)
+        names << files->GetItem(index);
+    if (names.isEmpty()) {
+        QString folder = fInboxFolder;
+        if (folder.endsWith(u'/'))
+            folder.chop(1);
+        Show(Tr("There are no new audio files in your inbox folder (%1).").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    ImportFiles(names, true);
+    RefreshInbox();
+}
+
+void TDBMainForm::ImportFiles(const QStringList& iFiles, bool iInboxMode)
+{
+    TDBImportFileTaskList tasks;
+    tasks.AddFiles(iFiles);
+    const QString folder = iInboxMode ? (fFolderTree->FocusedNodeType() == 5 ? fFolderTree->FocusedID() : QString())
+                                      : fItemList->GetEffectiveFolder();
+    if (!ImportFilesInteractive(this, Instance(), fContext.Get(), folder.isEmpty() ? QStringLiteral("unsorted") : folder,
+                                false, tasks, fCurrentStation, fDBAccess.Get(), Hooks.Import))
+        return;
+    QStringList ids;
+    for (int index = 0; index < tasks.Count(); ++index) {
+        if (!tasks[index].WasImported)
+            continue;
+        if (tasks[index].ResultItem)
+            ids << tasks[index].ResultItem->GetDatabaseID();
+        // Only sources that made it into the library leave the inbox.
+        if (iInboxMode)
+            QFile::remove(tasks[index].LocalFilename);
+    }
+    fItemList->ReloadAndSelect(ids);
+}
+
+void TDBMainForm::FillSynchronizeMenu()
+{
+    fDBAccess->InvalidateConfigCache(TDBAccessCachedConfigParts{ccpStorages});
+    fSynchronizeMenu->clear();
+    const TDBStorageInfoArray storages = fDBAccess->GetStorages();
+    if (storages.isEmpty()) {
+        fSynchronizeMenu->addAction(Tr("No storages"))->setEnabled(false);
+        return;
+    }
+    for (const TDBStorageInfo& storage : storages) {
+        if (ClassifyFileName(storage.Location) != fnkLocal) {
+            QAction* action = fSynchronizeMenu->addAction(storage.Name);
+            action->setEnabled(false);
+            connect(action, &QAction::triggered, this, [this, storage] { Guarded([&] { OpenSyncForm(storage); }); });
+            continue;
+        }
+        QString location = storage.Location;
+        if (location.endsWith(u'/'))
+            location.chop(1);
+        QAction* action = fSynchronizeMenu->addAction(QStringLiteral("%1 - %2").arg(storage.Name, location));
+        connect(action, &QAction::triggered, this, [this, storage] { Guarded([&] { OpenSyncForm(storage); }); });
+    }
+}
+
+void TDBMainForm::OpenSyncForm(const TDBStorageInfo& iStorage)
+{
+    for (const QPointer<TDBSyncForm>& open : std::as_const(fSyncForms))
+        if (open && open->StorageID() == iStorage.ID) {
+            open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    if (ClassifyFileName(iStorage.Location) != fnkLocal) {
+        Show(Tr("The storage %1 is not a directory and cannot be synchronized.").arg(iStorage.Name));
+        return;
+    }
+    auto* form = new TDBSyncForm(this, Instance(), fContext.Get(), fDBAccess.Get(), iStorage.ID);
+    form->setWindowFlags(Qt::Window);
+    form->OnRelease = [this](TDBSyncForm* iForm) {
+        fSyncForms.removeAll(QPointer<TDBSyncForm>(iForm));
+        Guarded([this] { fItemList->Reload(false); });
+    };
+    fSyncForms << form;
+    form->show();
+}
+
+void TDBMainForm::ReloadLibrary()
+{
+    fDBAccess->InvalidateConfigCache(AllDBCacheConfigParts);
+    fItemList->Reload(false);
+}
+
+void TDBMainForm::PreviewStart()
+{
+    PreviewStop();
+    const TRef<IPlaylist> items = fItemList->GetSelection(nullptr);
+    const TRef<IPlaylistItem> item = items && items->GetCount() > 0 ? items->GetItem(0) : TRef<IPlaylistItem>();
+    if (!item) {
+        UpdatePreview();
+        return;
+    }
+    try {
+        IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+        const TRef<IAudioSource> source = item->BuildSource(apPFL);
+        // The window's own pre-listening node, which plays where the
+        // instance's pre-listening does while it has no device of its own.
+        const TRef<IAudioSink> sink =
+            factory ? Query<IAudioSink>(factory->CreatePlaybackSink(QStringLiteral("KestrovaDB"))) : TRef<IAudioSink>();
+        if (!source || !sink)
+            throw EMessage(Tr("No pre-listening output"));
+        const TRef<TExtPFLSourceControl> control = MakeInstanceObject<TExtPFLSourceControl>(Instance(), sink, source);
+        control->Play();
+        fPFLSourceControl = control;
+    } catch (const std::exception& e) {
+        fPFLSourceControl.Reset();
+        Show(Tr("Error playing item: %1").arg(DBWindowErrorText(e)));
+    }
+    UpdatePreview();
+}
+
+void TDBMainForm::PreviewStop()
+{
+    if (fPFLSourceControl) {
+        const TRef<ISourceControl> control = fPFLSourceControl;
+        fPFLSourceControl.Reset();
+        RunShowingErrors([&] { control->Stop(); }, {});
+    }
+    UpdatePreview();
+}
+
+void TDBMainForm::PreviewEndMon()
+{
+    if (fPFLSourceControl)
+        fPFLSourceControl->EndMon(-1);
+}
+
+void TDBMainForm::UpdatePreview()
+{
+    const bool cueable = fPFLSourceControl && fPFLSourceControl->IsCueable();
+    fPFLPosition->setEnabled(cueable);
+    fPFLEndMon->setEnabled(cueable);
+    fPFLStop->setEnabled(bool(fPFLSourceControl));
+    fPFLStart->setChecked(bool(fPFLSourceControl));
+    fPFLStop->setChecked(!fPFLSourceControl);
+    if (!fPFLSourceControl) {
+        fDontSeek = true;
+        fPFLPosition->setValue(0);
+        fDontSeek = false;
+        fPFLTime->setText(QStringLiteral("---"));
+        fPFLTime->setToolTip(QString());
+        return;
+    }
+    if (!cueable)
+        fPFLTime->setText(QStringLiteral("---"));
+    const TRef<IPlaylistItem> item = fPFLSourceControl->GetItem();
+    fPFLTime->setToolTip(item ? item->GetArtist() + QStringLiteral(" - ") + item->GetTitle() : QString());
+}
+
+void TDBMainForm::hideEvent(QHideEvent* iEvent)
+{
+    TBaseInstanceForm::hideEvent(iEvent);
+    PreviewStop();
+}
+
+void TDBMainForm::EndSession()
+{
+    fEndingSession = true;
+    close();
+    if (!fSubWindow)
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TDBMainForm::closeEvent(QCloseEvent* iEvent)
+{
+    // Nothing of the window can hold unsaved changes before the playlist
+    // editor is part of it: closing is always allowed.
+    TBaseInstanceForm::closeEvent(iEvent);
+}
+
+void TDBMainForm::keyPressEvent(QKeyEvent* iEvent)
+{
+    // Escape belongs to the search box and the lists, it does not close the window.
+    if (iEvent->key() == Qt::Key_Escape) {
+        iEvent->accept();
+        return;
+    }
+    TBaseInstanceForm::keyPressEvent(iEvent);
+}

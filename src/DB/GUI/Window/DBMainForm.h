@@ -1,0 +1,252 @@
+#pragma once
+
+// TDBMainForm: the "Database" window, the editor of one library database.
+// It opens inside the playout (CreateAsSubWindow, on the playout's access)
+// or as the stand-alone database GUI's main window (on the run mode's
+// instance and access). Stations come as group and station tabs and as the
+// Station menu; the Library tab browses the folders and items, searches,
+// previews nothing of its own yet, edits, deletes, imports and synchronises
+// storages; the status bar counts rows and shows the window's own progress
+// while the lists load. Remote commands reach it through its message queue:
+// "DB EDIT <id>" opens (or brings back) the item's properties dialog, whose
+// read-only gating follows the user level; "VT OPEN" is for the playlist
+// editor and only acts on the active window.
+//
+// Settings live in "DBMain <database ID>" of the category "preferences",
+// read at creation and written when the window goes. GUI thread only.
+
+#include "DB/DBAccessIntf.h"
+#include "DB/DBTools.h"
+#include "DB/DBTypes.h"
+#include "DB/GUI/DBMainTypes.h"
+#include "DB/GUI/Window/DBImportFilesForm.h"
+#include "DB/GUI/Window/DBMainFormProgressIndicator.h"
+#include "GUI/Windows/BaseInstanceForm.h"
+#include "Foundation/ProgressIndicator.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+class IDBPermissions;
+class ISourceControl;
+class QSlider;
+class QToolButton;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QStatusBar;
+class QTabBar;
+class QTabWidget;
+class QTimer;
+class TDBAccess;
+class TDBBrowserTreeView;
+class TDBItemTreeView;
+class TDBSyncForm;
+class TEditPlaylistItemForm;
+class TFormContext;
+
+// "KestrovaDB - <database>" and, with two stations or more, " - <station>";
+// an instance name goes in front.
+QString DBMainFormCaption(const QString& iInstanceName, const QString& iDatabaseCaption, int iStationCount,
+                          const QString& iStationName);
+// Status panel text of the Library tab.
+QString DBLibraryStatusText(int iRowCount, int iSelectedCount, double iSelectedSeconds);
+// "Inbox", or "Inbox (n)" with files waiting.
+QString DBInboxCaption(int iCount);
+
+// Gives out the window's status-bar progress indicators.
+class TDBMainFormProgressProvider final : public TRefCounted, public IProgressIndicatorProvider
+{
+public:
+    explicit TDBMainFormProgressProvider(const TDBStatusBarParts& iParts)
+        : fParts(iParts)
+    {
+    }
+    TRef<IProgressIndicator> CreateProgressIndicator(const QString& iTitle, bool iAllowSubIndicator,
+                                                     TAutoClose iAutoClose) override;
+
+protected:
+    ~TDBMainFormProgressProvider() override = default;
+
+private:
+    const TDBStatusBarParts fParts;
+};
+
+class TDBMainForm : public TBaseInstanceForm
+{
+    KV_CLASS(TDBMainForm, TBaseInstanceForm)
+
+public:
+    // The stand-alone GUI's window: instance and access of the run mode.
+    TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDBAccess);
+    // The window opened from the playout: a window of its own on the task bar.
+    static TDBMainForm* CreateAsSubWindow(QWidget* iOwner, IDBAccess* iDBAccess, IInstanceData* iInstance);
+    ~TDBMainForm() override;
+
+    // What the window asks and shows, replaceable by tests.
+    struct THooks
+    {
+        std::function<void(const QString& iMessage)> ShowMessage;
+        std::function<bool(const QString& iQuestion)> AskYesNo;
+        // "Delete from Library" for a folder: 0 database, 1 folder only, 2 cancel.
+        std::function<int()> AskDeleteFromFolder;
+        // "Delete file ... from disk?": 0 Yes, 1 Yes to All, 2 No, 3 No to All.
+        std::function<int(const QString& iFile)> AskDeleteFile;
+        std::function<TAbortRetryIgnore(const QString& iMessage)> AskAbortRetryIgnore;
+        // Runs the voice-track recorder; empty while the playlist editor is not part of this window.
+        std::function<void()> RunVoiceTrack;
+        // The import dialog and its progress window.
+        TImportFilesInteractiveHooks Import;
+    };
+    THooks Hooks;
+
+    IDBAccess* DBAccess() const { return fDBAccess.Get(); }
+    QString DatabaseID() const { return fDatabaseID; }
+    QString PreferencesSection() const { return fPreferencesSection; }
+    QString CurrentStation() const { return fCurrentStation; }
+    const TDBStationGroupArray& StationGroups() const { return fStationGroups; }
+    bool IsSubWindow() const { return fSubWindow; }
+
+    IProgressIndicatorProvider* ProgressProvider() const { return fProgressProvider.Get(); }
+    TRef<IProgressIndicator> CreateProgressIndicator(const QString& iTitle, bool iAllowSubIndicator,
+                                                     TAutoClose iAutoClose);
+
+    // The end of the session (log-off, SIGTERM): closes without asking and
+    // ends the event loop.
+    void EndSession();
+    bool EndingSession() const { return fEndingSession; }
+
+    // Station navigation.
+    void SwitchStation(const QString& iStationID);
+    void SelectGroup(int iGroup);
+
+    // Text commands of the remote controller.
+    void ExecuteCommand(const QString& iCommand);
+    // The item's properties dialog, or the open one of the same item brought back.
+    void EditItem(const QString& iID);
+    const QList<QPointer<TEditPlaylistItemForm>>& EditItemForms() const { return fEditItemForms; }
+
+    // Preview of the first selected item on the window's pre-listening output.
+    void PreviewStart();
+    void PreviewStop();
+    void PreviewEndMon();
+    void UpdatePreview();
+    ISourceControl* PreviewControl() const { return fPFLSourceControl.Get(); }
+    QToolButton* PreviewStartButton() const { return fPFLStart; }
+    QToolButton* PreviewStopButton() const { return fPFLStop; }
+    QSlider* PreviewPosition() const { return fPFLPosition; }
+    QLabel* PreviewTime() const { return fPFLTime; }
+
+    // Library commands.
+    void SearchEnter();
+    void SetFilterMode(TDBFilterMode iMode);
+    TDBFilterMode FilterMode() const { return fFilterMode; }
+    void DeleteSelectedItems();
+    void RefreshInbox();
+    int InboxCount() const { return fInboxCount; }
+    void ImportInbox();
+    void ImportFiles(const QStringList& iFiles, bool iInboxMode);
+    void FillSynchronizeMenu();
+    void OpenSyncForm(const TDBStorageInfo& iStorage);
+    void ReloadLibrary();
+    void UpdateStatusText();
+
+    // Parts for tests and the end-to-end checks.
+    QMenu* StationMenu() const { return fStationMenu; }
+    QMenu* SynchronizeMenu() const { return fSynchronizeMenu; }
+    QTabBar* GroupTabs() const { return fGroupTabs; }
+    QTabBar* StationTabs() const { return fStationTabs; }
+    QLineEdit* SearchBox() const { return fSearch; }
+    TDBItemTreeView* ItemList() const { return fItemList; }
+    TDBBrowserTreeView* FolderTree() const { return fFolderTree; }
+    QLabel* StatusLabel() const { return fStatusLabel; }
+    QProgressBar* ProgressBar() const { return fProgressBar; }
+    QAction* InboxAction() const { return fInboxAction; }
+    QAction* DeleteItemAction() const { return fDeleteItemAction; }
+    const QList<QPointer<TDBSyncForm>>& SyncForms() const { return fSyncForms; }
+
+protected:
+    void DoProcessMessage(const TMessageRec& iMessage) override;
+    void closeEvent(QCloseEvent* iEvent) override;
+    void hideEvent(QHideEvent* iEvent) override;
+    void keyPressEvent(QKeyEvent* iEvent) override;
+
+private:
+    TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDBAccess, bool iSubWindow);
+
+    TDBAccess& Access() const;
+    TDBUserLevel UserLevel() const;
+    void BuildMenus(QMenuBar* iMenuBar);
+    void BuildStations();
+    void FillStationTabs();
+    void BuildLibrary(QWidget* iPage);
+    void ReadSettings();
+    void WriteSettings();
+    void UpdateCaption();
+    void UpdateActions();
+    void RemoveFromFolder(const QStringList& iIDs);
+    void DeleteFromDatabase(const QStringList& iIDs);
+    void Show(const QString& iMessage);
+    bool Ask(const QString& iQuestion);
+    void Guarded(const std::function<void()>& iAction);
+
+    const TRef<IDBAccess> fDBAccess;
+    const bool fSubWindow;
+    bool fEndingSession = false;
+    QString fDatabaseID;
+    TRef<IDBPermissions> fPermissions;
+    TRef<TFormContext> fContext;
+    QString fPreferencesSection;
+    QString fCurrentStation;
+    TDBStationInfoArray fStations;
+    TDBStationGroupArray fStationGroups;
+    int fCurrentGroup = 0;
+    bool fDontSwitchStation = false;
+    QString fInboxFolder;
+    int fInboxCount = 0;
+    TDBFilterMode fFilterMode = fmSearch;
+    QString fDoubleClickMode;
+    // Settings of the playlist editor, kept as read until it is part of the window.
+    QHash<QString, QString> fPassThroughSettings;
+
+    TRef<TDBMainFormProgressProvider> fProgressProvider;
+    QList<QPointer<TEditPlaylistItemForm>> fEditItemForms;
+    QList<QPointer<TDBSyncForm>> fSyncForms;
+
+    QTabWidget* fPages = nullptr;
+    QTabBar* fGroupTabs = nullptr;
+    QTabBar* fStationTabs = nullptr;
+    QMenu* fStationMenu = nullptr;
+    QAction* fStationMenuAction = nullptr;
+    QMenu* fSynchronizeMenu = nullptr;
+    QLineEdit* fSearch = nullptr;
+    QAction* fSearchModeAction = nullptr;
+    QAction* fSearchClearAction = nullptr;
+    TDBItemTreeView* fItemList = nullptr;
+    TDBBrowserTreeView* fFolderTree = nullptr;
+    QStatusBar* fStatusBar = nullptr;
+    QLabel* fStatusLabel = nullptr;
+    QProgressBar* fProgressBar = nullptr;
+    QAction* fInboxAction = nullptr;
+    QAction* fNewFolderAction = nullptr;
+    QAction* fDeleteFolderAction = nullptr;
+    QAction* fDeleteItemAction = nullptr;
+    QAction* fImportFilesAction = nullptr;
+    QAction* fRecursiveAction = nullptr;
+    QList<QAction*> fItemColorActions;
+    QTimer* fInboxTimer = nullptr;
+    TRef<ISourceControl> fPFLSourceControl;
+    QToolButton* fPFLStart = nullptr;
+    QToolButton* fPFLStop = nullptr;
+    QToolButton* fPFLEndMon = nullptr;
+    QSlider* fPFLPosition = nullptr;
+    QLabel* fPFLTime = nullptr;
+    QTimer* fPFLTimer = nullptr;
+    bool fDontSeek = false;
+    QTimer* fActionTimer = nullptr;
+};

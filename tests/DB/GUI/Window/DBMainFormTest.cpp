@@ -1,0 +1,391 @@
+// The database window over a facade whose requests are tables of the test:
+// station groups, tabs, the Station menu and the caption; the settings
+// section per database; the search box's minimum length; deleting items
+// with a failing one and the file questions; removing from a folder; the
+// remote commands with the user level's gating; the inbox count; and the
+// storages the Synchronize menu offers or refuses.
+
+#include "DB/GUI/Window/DBMainForm.h"
+
+#include "DBWindowTestAccess.h"
+
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/Lists/StandardAttributes.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "DB/DatabaseEnumerationTables.h"
+#include "GUI/GUIEnumerationTables.h"
+#include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
+#include "Foundation/FileTools.h"
+#include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QSlider>
+#include <QToolButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DBMainFormTest : public ::testing::Test
+{
+protected:
+    DBMainFormTest()
+        : fConfig(MakeRef<TIniFileConfiguration>(fConfigFolder.path()))
+    {
+        RegisterDatabaseEnumerationTables();
+        RegisterGUIEnumerationTables();
+        fEnvironment.Instance().GetFactory()->RegisterAudioFileExtension(QStringLiteral("mp3"));
+        fEnvironment.Instance().SetConfig(fConfig.Get());
+        fAttributes = MakeInstanceObject<TStandardAttributeList>(&fEnvironment.Instance(), true);
+        fEnvironment.Instance().SetStandardAttributes(fAttributes.Get());
+        fAccess = MakeInstanceObject<TWindowTestAccess>(&fEnvironment.Instance());
+        fAccess->Stations = {{QStringLiteral("1"), QStringLiteral("Music")}};
+    }
+    ~DBMainFormTest() override
+    {
+        fEnvironment.Instance().SetConfig(nullptr);
+        fEnvironment.Instance().SetStandardAttributes(nullptr);
+    }
+
+    std::unique_ptr<TDBMainForm> Open(TWindowTestAccess* iAccess = nullptr)
+    {
+        auto form = std::make_unique<TDBMainForm>(nullptr, &fEnvironment.Instance(), iAccess ? iAccess : fAccess.Get());
+        form->Hooks.ShowMessage = [this](const QString& iText) { fMessages << iText; };
+        form->Hooks.AskYesNo = [](const QString&) { return true; };
+        return form;
+    }
+    // Rows of the item list with the IDs; all selected.
+    static void ShowRows(TDBMainForm& iForm, const QStringList& iIDs)
+    {
+        const TRef<IPersistentArray> rows = CreatePersistentArray();
+        for (const QString& id : iIDs) {
+            const TRef<IPersistentObject> row = rows->AddObject();
+            row->SetString(QStringLiteral("DatabaseID"), id);
+            row->SetString(QStringLiteral("Title"), QStringLiteral("Title ") + id);
+        }
+        iForm.ItemList()->AppendRows(*rows);
+        iForm.ItemList()->selectAll();
+    }
+    static QStringList Tabs(const QTabBar* iBar)
+    {
+        QStringList tabs;
+        for (int index = 0; index < iBar->count(); ++index)
+            tabs << iBar->tabText(index);
+        return tabs;
+    }
+    TRef<IPlaylistItem> FileItem(const QString& iID)
+    {
+        const TRef<IPlaylistItem> item = fEnvironment.Create(QStringLiteral("File"));
+        item->AsFile()->SetFilename(QStringLiteral("/music/%1.mp3").arg(iID));
+        item->SetDatabaseID(iID);
+        fAccess->Items.insert(iID, item);
+        return item;
+    }
+
+    TItemTestEnvironment fEnvironment;
+    QTemporaryDir fConfigFolder;
+    TRef<IConfiguration> fConfig;
+    TRef<TStandardAttributeList> fAttributes;
+    TRef<TWindowTestAccess> fAccess;
+    QStringList fMessages;
+};
+
+} // namespace
+
+TEST_F(DBMainFormTest, StationGroupsTabsMenuAndCaption)
+{
+    {
+        const auto form = Open();
+        EXPECT_FALSE(form->StationMenu()->menuAction()->isVisible());
+        EXPECT_FALSE(form->StationTabs()->isVisibleTo(form.get()));
+        EXPECT_FALSE(form->GroupTabs()->isVisibleTo(form.get()));
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Test - KestrovaDB - Library DB1"));
+    }
+    fAccess->Stations = {{QStringLiteral("1"), QStringLiteral("News\\North")},
+                         {QStringLiteral("2"), QStringLiteral("News\\South")},
+                         {QStringLiteral("3"), QStringLiteral("Music")}};
+    const auto form = Open();
+    EXPECT_TRUE(form->StationMenu()->menuAction()->isVisible());
+    EXPECT_EQ(Tabs(form->GroupTabs()), (QStringList{"All", "News"}));
+    EXPECT_TRUE(form->GroupTabs()->isVisibleTo(form.get()));
+    EXPECT_EQ(Tabs(form->StationTabs()).size(), 3);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Test - KestrovaDB - Library DB1 - News\\North"));
+    form->GroupTabs()->setCurrentIndex(1);
+    EXPECT_EQ(Tabs(form->StationTabs()), (QStringList{"North", "South"}));
+    EXPECT_EQ(form->CurrentStation(), QStringLiteral("1")) << "choosing a group does not switch";
+    form->StationTabs()->setCurrentIndex(1);
+    EXPECT_EQ(form->CurrentStation(), QStringLiteral("2"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Test - KestrovaDB - Library DB1 - News\\South"));
+    // A station outside the group brings back "All".
+    form->SwitchStation(QStringLiteral("3"));
+    EXPECT_EQ(form->GroupTabs()->currentIndex(), 0);
+    EXPECT_EQ(form->StationTabs()->currentIndex(), 2);
+    int checked = -1;
+    for (QAction* action : form->StationMenu()->actions())
+        if (action->isChecked())
+            checked = action->data().toInt();
+    EXPECT_EQ(checked, 2);
+}
+
+TEST_F(DBMainFormTest, EachDatabaseKeepsItsOwnSettingsSection)
+{
+    {
+        const auto form = Open();
+        form->SetFilterMode(fmFilter);
+    }
+    const TRef<TWindowTestAccess> other = MakeInstanceObject<TWindowTestAccess>(&fEnvironment.Instance());
+    other->DatabaseID = QStringLiteral("DB2");
+    other->Stations = fAccess->Stations;
+    {
+        const auto form = Open(other.Get());
+        EXPECT_EQ(form->PreferencesSection(), QStringLiteral("DBMain DB2"));
+        EXPECT_EQ(form->FilterMode(), fmSearch);
+    }
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"), QStringLiteral("FilterMode"), {}),
+              QStringLiteral("Filter"));
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("preferences"), QStringLiteral("DBMain DB2"), QStringLiteral("FilterMode"), {}),
+              QStringLiteral("Search"));
+    const auto again = Open();
+    EXPECT_EQ(again->FilterMode(), fmFilter);
+}
+
+TEST_F(DBMainFormTest, ASearchShorterThanMinCharsOnlyTellsTheMinimum)
+{
+    fConfig->WriteInteger(QStringLiteral("gui"), QStringLiteral("DatabaseSearch"), QStringLiteral("MinChars"), 3);
+    const auto form = Open();
+    ShowRows(*form, {"1", "2"});
+    form->SearchBox()->setText(QStringLiteral("ab"));
+    const int requests = int(fAccess->Requests.size());
+    form->SearchEnter();
+    EXPECT_EQ(fMessages, QStringList{"Please enter at least 3 characters."});
+    EXPECT_EQ(form->ItemList()->RowCount(), 2);
+    EXPECT_EQ(fAccess->Requests.size(), requests);
+    form->SearchBox()->setText(QStringLiteral("abc"));
+    form->SearchEnter();
+    EXPECT_GT(fAccess->Requests.size(), requests);
+    EXPECT_TRUE(fAccess->Requests.last().startsWith(QStringLiteral("GET /items"))) << fAccess->Requests.last().toStdString();
+}
+
+TEST_F(DBMainFormTest, DeletingItemsRetriesIgnoresAndAsksAboutFiles)
+{
+    fAccess->Storages = {TDBStorageInfo{QStringLiteral("1"), QStringLiteral("Main"), {}, QStringLiteral("/music/"), {}, {}}};
+    fAccess->ItemFiles = {{QStringLiteral("1"), QStringLiteral("/music/1.mp3")},
+                          {QStringLiteral("2"), QStringLiteral("/music/2.mp3")},
+                          {QStringLiteral("3"), QStringLiteral("/music/3.mp3")},
+                          {QStringLiteral("4"), QStringLiteral("dbserver:OTHER:1:4.mp3")}};
+    fAccess->FailingDeletes = {QStringLiteral("2")};
+    fAccess->FailingFiles = {QStringLiteral("/music/1.mp3")};
+    const auto form = Open();
+    // The second fails twice in a row: retry once, then ignore.
+    QStringList answers;
+    int failures = 0;
+    form->Hooks.AskAbortRetryIgnore = [&](const QString& iMessage) {
+        answers << iMessage;
+        if (failures++ == 0) {
+            fAccess->FailingDeletes.insert(QStringLiteral("2"));
+            return ariRetry;
+        }
+        return ariIgnore;
+    };
+    QStringList asked;
+    form->Hooks.AskDeleteFile = [&asked](const QString& iFile) {
+        asked << iFile;
+        return 1; // Yes to All
+    };
+    ShowRows(*form, {"1", "2", "3", "4"});
+    form->DeleteSelectedItems();
+    EXPECT_EQ(fAccess->Deleted, (QStringList{"1", "3", "4"}));
+    EXPECT_EQ(answers, (QStringList{"Error deleting item 2: locked", "Error deleting item 2: locked"}));
+    EXPECT_EQ(form->ItemList()->GetAllIDs(), QStringList{"2"});
+    EXPECT_EQ(asked, QStringList{"/music/1.mp3"}) << "asked once; another database's file not at all";
+    EXPECT_EQ(fMessages, QStringList{"cannot delete /music/1.mp3"});
+    EXPECT_EQ(fAccess->DeletedFiles, QStringList{"/music/3.mp3"});
+}
+
+TEST_F(DBMainFormTest, WithoutTheDeleteFilesRightNoFileIsTouched)
+{
+    fAccess->Permissions->SetGeneralPermissions({});
+    fAccess->ItemFiles = {{QStringLiteral("1"), QStringLiteral("/music/1.mp3")}};
+    const auto form = Open();
+    form->Hooks.AskDeleteFile = [](const QString&) {
+        ADD_FAILURE() << "asked";
+        return 0;
+    };
+    ShowRows(*form, {"1"});
+    form->DeleteSelectedItems();
+    EXPECT_EQ(fAccess->Deleted, QStringList{"1"});
+    EXPECT_TRUE(fAccess->DeletedFiles.isEmpty());
+}
+
+TEST_F(DBMainFormTest, RemoteEditOpensTheDialogOnceWithTheUserLevelsGating)
+{
+    FileItem(QStringLiteral("7"));
+    fAccess->Permissions->SetUserLevel(dbulDJ);
+    const auto form = Open();
+    form->ExecuteCommand(QStringLiteral("DB EDIT 7"));
+    ASSERT_EQ(form->EditItemForms().size(), 1);
+    TEditPlaylistItemForm* dialog = form->EditItemForms().first();
+    EXPECT_TRUE(dialog->ReadOnly()) << "below manager the dialog is read-only";
+    dialog->showMinimized();
+    form->ExecuteCommand(QStringLiteral("DB EDIT 7"));
+    ASSERT_EQ(form->EditItemForms().size(), 1) << "the open dialog is brought back";
+    EXPECT_FALSE(dialog->windowState() & Qt::WindowMinimized);
+    // Anything after the ID, or an unknown one, opens nothing.
+    form->ExecuteCommand(QStringLiteral("DB EDIT 7 8"));
+    form->ExecuteCommand(QStringLiteral("DB EDIT 99"));
+    EXPECT_EQ(form->EditItemForms().size(), 1);
+    EXPECT_EQ(fMessages, QStringList{"Error loading item: Item not found: 99"});
+    // "VT OPEN" acts only on the active window.
+    int voiceTracks = 0;
+    form->Hooks.RunVoiceTrack = [&voiceTracks] { ++voiceTracks; };
+    form->ExecuteCommand(QStringLiteral("VT OPEN"));
+    EXPECT_EQ(voiceTracks, 0);
+}
+
+TEST_F(DBMainFormTest, TheInboxCountsAudioFilesForManagersOnly)
+{
+    QTemporaryDir inbox;
+    WriteFileBytes(inbox.path() + QStringLiteral("/a.mp3"), "x");
+    QDir().mkpath(inbox.path() + QStringLiteral("/sub"));
+    WriteFileBytes(inbox.path() + QStringLiteral("/sub/b.mp3"), "x");
+    WriteFileBytes(inbox.path() + QStringLiteral("/notes.txt"), "x");
+    fAccess->Inbox = inbox.path();
+    {
+        const auto form = Open();
+        EXPECT_TRUE(form->InboxAction()->isEnabled());
+        EXPECT_EQ(form->InboxAction()->text(), QStringLiteral("Inbox (2)"));
+    }
+    fAccess->Permissions->SetUserLevel(dbulFolderManager);
+    const auto form = Open();
+    EXPECT_FALSE(form->InboxAction()->isEnabled());
+    EXPECT_EQ(form->InboxAction()->text(), QStringLiteral("Inbox"));
+}
+
+TEST_F(DBMainFormTest, SynchronizeOffersLocalStoragesAndRefusesOthers)
+{
+    QTemporaryDir storage;
+    fAccess->Storages = {TDBStorageInfo{QStringLiteral("1"), QStringLiteral("Main"), {}, storage.path() + u'/', {}, {}},
+                         TDBStorageInfo{QStringLiteral("2"), QStringLiteral("Remote"), {}, QStringLiteral("dbserver:X:2:"), {}, {}}};
+    const auto form = Open();
+    form->FillSynchronizeMenu();
+    const QList<QAction*> entries = form->SynchronizeMenu()->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("Main - ") + storage.path());
+    EXPECT_TRUE(entries[0]->isEnabled());
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("Remote"));
+    EXPECT_FALSE(entries[1]->isEnabled());
+    form->OpenSyncForm(fAccess->Storages[1]);
+    EXPECT_EQ(fMessages, QStringList{"The storage Remote is not a directory and cannot be synchronized."});
+    EXPECT_TRUE(form->SyncForms().isEmpty());
+    form->OpenSyncForm(fAccess->Storages[0]);
+    form->OpenSyncForm(fAccess->Storages[0]);
+    EXPECT_EQ(form->SyncForms().size(), 1) << "one window per storage";
+
+    fAccess->Storages.clear();
+    form->FillSynchronizeMenu();
+    ASSERT_EQ(form->SynchronizeMenu()->actions().size(), 1);
+    EXPECT_EQ(form->SynchronizeMenu()->actions()[0]->text(), QStringLiteral("No storages"));
+}
+
+TEST_F(DBMainFormTest, StatusTextCountsRowsAndTheProgressTakesItsPlace)
+{
+    EXPECT_EQ(DBLibraryStatusText(5, 0, 0), QStringLiteral("5 items"));
+    EXPECT_EQ(DBLibraryStatusText(5, 2, 3725), QStringLiteral("5 items, 2 items selected, 01:02:05"));
+    const auto form = Open();
+    ShowRows(*form, {"1", "2", "3"});
+    form->ItemList()->clearSelection();
+    form->UpdateStatusText();
+    EXPECT_EQ(form->StatusLabel()->text(), QStringLiteral("3 items"));
+    {
+        const TRef<IProgressIndicator> progress = form->CreateProgressIndicator(QStringLiteral("Loading..."), false, acAlways);
+        progress->StartProgress();
+        EXPECT_EQ(form->StatusLabel()->text(), QStringLiteral("Loading..."));
+        EXPECT_FALSE(form->isEnabled());
+    }
+    EXPECT_EQ(form->StatusLabel()->text(), QStringLiteral("3 items"));
+    EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(DBMainFormTest, EscapeKeepsTheWindowAndClosingOrTheSessionsEndClosesIt)
+{
+    const auto form = Open();
+    form->show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &escape);
+    EXPECT_TRUE(form->isVisible());
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    form->show();
+    form->EndSession();
+    // Its request to end the event loop finds none running here.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->EndingSession());
+}
+
+TEST_F(DBMainFormTest, AnInboxImportDeletesOnlyTheSourcesThatWentIn)
+{
+    QTemporaryDir inbox;
+    for (const char* name : {"good.mp3", "bad.mp3", "sub/also.mp3"}) {
+        QDir().mkpath(QFileInfo(inbox.filePath(QString::fromLatin1(name))).path());
+        WriteFileBytes(inbox.filePath(QString::fromLatin1(name)), "x");
+    }
+    fAccess->Inbox = inbox.path();
+    fAccess->Global = {{QStringLiteral("ImportStorage"), QStringLiteral("1")}};
+    fAccess->Storages = {TDBStorageInfo{QStringLiteral("1"), QStringLiteral("Main"), {}, inbox.path() + "/s/", {}, {}}};
+    const auto form = Open();
+    ASSERT_EQ(form->InboxCount(), 3);
+    form->Hooks.Import.RunDialog = [](TDBImportFilesForm&) { return true; };
+    form->Hooks.Import.CreateProgress = [](QWidget*, const QString&) -> TRef<IProgressIndicator> {
+        return MakeRef<TDummyProgressIndicator>();
+    };
+    form->ImportInbox();
+    EXPECT_EQ(fAccess->Uploads.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(inbox.filePath(QStringLiteral("good.mp3"))));
+    EXPECT_FALSE(QFileInfo::exists(inbox.filePath(QStringLiteral("sub/also.mp3"))));
+    EXPECT_TRUE(QFileInfo::exists(inbox.filePath(QStringLiteral("bad.mp3")))) << "a failed import keeps its source";
+    EXPECT_EQ(form->InboxAction()->text(), QStringLiteral("Inbox (1)"));
+
+    QFile::remove(inbox.filePath(QStringLiteral("bad.mp3")));
+    form->ImportInbox();
+    EXPECT_EQ(fMessages.last(), QStringLiteral("There are no new audio files in your inbox folder (%1).").arg(inbox.path()));
+}
+
+TEST_F(DBMainFormTest, ServerFilesOfThisDatabaseAreMatchedByItsIDAsText)
+{
+    // "." in the ID matches only itself; the storage ID ends at the first colon.
+    fAccess->DatabaseID = QStringLiteral("DB.1");
+    fAccess->ItemFiles = {{QStringLiteral("1"), QStringLiteral("dbserver:DB.1:2:Live: part 1.mp3")},
+                          {QStringLiteral("2"), QStringLiteral("dbserver:DBX1:2:other.mp3")}};
+    const auto form = Open();
+    QStringList asked;
+    form->Hooks.AskDeleteFile = [&asked](const QString& iFile) {
+        asked << iFile;
+        return 0;
+    };
+    ShowRows(*form, {"1", "2"});
+    form->DeleteSelectedItems();
+    EXPECT_EQ(asked, QStringList{"Live: part 1.mp3"});
+    EXPECT_EQ(fAccess->DeletedFiles, QStringList{"dbserver:DB.1:2:Live: part 1.mp3"}) << "the full name goes to the access";
+}
+
+TEST_F(DBMainFormTest, PreviewControlsWithoutAPlayingItem)
+{
+    const auto form = Open();
+    form->PreviewStart();
+    EXPECT_EQ(form->PreviewControl(), nullptr) << "nothing selected";
+    EXPECT_TRUE(fMessages.isEmpty());
+    EXPECT_FALSE(form->PreviewPosition()->isEnabled());
+    EXPECT_FALSE(form->PreviewStopButton()->isEnabled());
+    EXPECT_TRUE(form->PreviewStopButton()->isChecked());
+    EXPECT_EQ(form->PreviewTime()->text(), QStringLiteral("---"));
+}
