@@ -55,12 +55,13 @@ if [[ "${KESTROVA_TSAN:-1}" != 0 ]]; then
     # tests). Tests fork helper programs (sox, servers) whose children start
     # no threads.
     export TSAN_OPTIONS="die_after_fork=0 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp"
-    # Tests left out here: Qt's smooth image scaling splits a large picture
-    # over Qt's own pooled threads, whose hand-offs (Qt's semaphores, built
-    # without the sanitizer) the sanitizer cannot see; the album art upload
-    # scales one. Its own work runs under ASan and in the normal run.
+    # Tests left out here: Qt splits some of its own work (smooth image
+    # scaling, a modal dialog's start) over Qt's pooled threads, whose
+    # hand-offs (Qt's semaphores, built without the sanitizer) the sanitizer
+    # cannot see; the album art upload scales a picture and the logic picker
+    # opens a dialog. Their own work runs under ASan and in the normal run.
     declare -A tsan_filters=(
-        [DHDTests]="--gtest_filter=-DHDRESTLogInterfaceTest.AlbumArtIsUploadedAsASquarePNG"
+        [DHDTests]="--gtest_filter=-DHDRESTLogInterfaceTest.AlbumArtIsUploadedAsASquarePNG:DHDRemoteDialogPagesTest.LogicFieldsPickFromTheLogicIDs"
     )
     pids=()
     for target in "${tsan_targets[@]}"; do

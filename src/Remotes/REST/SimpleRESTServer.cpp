@@ -216,6 +216,8 @@ public:
     // The queues holding requests of this server, with how many each holds.
     std::mutex fDeferredLock;
     std::map<TRESTRequestQueue*, int> fDeferred;
+    // Signalled under fDeferredLock when a deferred job has ended.
+    std::condition_variable fDeferredDone;
 
     std::mutex fConnectionsLock;
     std::condition_variable fConnectionsDone;
@@ -1046,6 +1048,12 @@ void TSimpleRESTServer::TImpl::Stop()
             ::shutdown(handle, SHUT_RDWR);
         fConnectionsDone.wait(lock, [this] { return fOpenSockets.empty(); });
     }
+    {
+        // A job that gave up its connection still counts itself off on its
+        // queue's thread: the server stays until the last one has.
+        std::unique_lock lock(fDeferredLock);
+        fDeferredDone.wait(lock, [this] { return fDeferred.empty(); });
+    }
     // Every transfer has ended with its connection.
     fTransferPool.reset();
     // What is left (the cancelled accepts and pauses) runs out; then the
@@ -1286,6 +1294,7 @@ bool TSimpleRESTServer::TImpl::PostDeferred(TRESTRequestQueue* iQueue,
         std::lock_guard lock(fDeferredLock);
         if (--fDeferred[iQueue] <= 0)
             fDeferred.erase(iQueue);
+        fDeferredDone.notify_all();
     });
     if (posted)
         ++fDeferred[iQueue];
