@@ -7,6 +7,9 @@
 #include "Classes/Instance/DefaultDirectories.h"
 #include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Lists/StandardAttributes.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Persistence/AttributeValueFormat.h"
@@ -24,6 +27,7 @@
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/TextTools.h"
 #include "GUI/ItemEditing/MassEditItemForm.h"
+#include "GUI/Skins/SkinPalette.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
@@ -145,6 +149,12 @@ TDBItemTreeView::TDBItemTreeView(QWidget* iOwner, IInstanceData* iInstance, IDBA
     fDatabaseID = iDBAccess->GetDatabaseID();
     if (IModuleList* modules = iInstance->GetModules())
         fHasAdvertisingModule = static_cast<bool>(modules->Find<IDBAdvertisingModule>(false));
+    if (IModuleList* modules = iInstance->GetModules())
+        fCoreGUIModule = modules->Find<ICoreGUIModule>(false);
+    LoadItemTypeColors();
+    if (fCoreGUIModule && MessageQueue())
+        if (const TRef<IObservable> observable = Query<IObservable>(fCoreGUIModule.Get()))
+            MessageQueue()->BeginObserve(observable.Get());
     fClipboardFormat = ClipboardFormatName(fDatabaseID);
 
     QStringList captions{Tr("ID"),       Tr("Ext. ID"),        Tr("Title"),          Tr("Artist"),
@@ -215,6 +225,53 @@ void TDBItemTreeView::SetShowItemColors(TShowItemColors iValue)
 {
     fShowItemColors = iValue;
     viewport()->update();
+}
+
+void TDBItemTreeView::LoadItemTypeColors()
+{
+    if (fCoreGUIModule)
+        fItemTypeColors = fCoreGUIModule->GetItemTypeColors();
+    else
+        fItemTypeColors.fill(clNone);
+}
+
+void TDBItemTreeView::DoProcessMessage(const TMessageRec& iMessage)
+{
+    TDBQueryTreeView::DoProcessMessage(iMessage);
+    if (iMessage.MessageType != MSG_CHANGE || !fCoreGUIModule)
+        return;
+    const TRef<IObservable> observable = Query<IObservable>(fCoreGUIModule.Get());
+    if (observable && iMessage.Sender == observable->GetObjectID() && (iMessage.Data.value(0).toUInt() & 2) != 0) {
+        LoadItemTypeColors();
+        viewport()->update();
+    }
+}
+
+QColor TDBItemTreeView::RowColor(IPersistentObject* iObject) const
+{
+    const QString text = iObject->FindString(QStringLiteral("Color"), {});
+    if (!text.isEmpty())
+        return TColorToQColor(StrToColorDef(text, TColor(0xFFFFFF)));
+    const size_t type = size_t(TypeOfRow(iObject));
+    const TColor color = type < fItemTypeColors.size() ? fItemTypeColors[type] : clNone;
+    return color == clNone ? QColor() : TColorToQColor(color);
+}
+
+QVariant TDBItemTreeView::CellStyle(IPersistentObject* iObject, int iColumn, int iRole) const
+{
+    if (!iObject)
+        return {};
+    if (iRole == Qt::TextAlignmentRole) {
+        const bool numeric = iColumn == colDuration || (iColumn >= fFirstMarkerColumn && iColumn < fFirstAttributeColumn) ||
+                             (iColumn >= fFirstLevelColumn && iColumn < fFirstLevelColumn + 3);
+        return numeric ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    }
+    if (iRole != Qt::BackgroundRole || fShowItemColors == sicOff)
+        return {};
+    if (fShowItemColors == sicFirstColumn && header()->logicalIndex(0) != iColumn)
+        return {};
+    const QColor color = RowColor(iObject);
+    return color.isValid() ? QVariant(color) : QVariant();
 }
 
 double TDBItemTreeView::CachedDate(IPersistentObject* iObject, const QString& iMember) const
@@ -990,6 +1047,11 @@ void TDBItemTreeView::ExportAudioFile(const QString& iSourceFilename, const QStr
             CopyFileOrRaise(source, iDestinationFilename, true);
         } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
             TIdHTTPEx::GetFileSync(Instance(), source, iDestinationFilename);
+        } else if (scheme == QLatin1String("ftp")) {
+            // An empty port means 21; the path is sent as it is, not encoded.
+            DownloadFTPFile(Instance(), url.host(), url.port() < 0 ? QString() : QString::number(url.port()),
+                            url.path(QUrl::FullyDecoded), iDestinationFilename, url.userName(QUrl::FullyDecoded),
+                            url.password(QUrl::FullyDecoded));
         } else if (scheme == QLatin1String("file")) {
             CopyFileOrRaise(url.toLocalFile(), iDestinationFilename, true);
         } else {

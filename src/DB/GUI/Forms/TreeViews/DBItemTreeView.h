@@ -20,6 +20,7 @@
 #include "DB/GUI/DBMainTypes.h"
 #include "DB/GUI/Forms/TreeViews/DBTreeView.h"
 #include "Foundation/PlaylistItemTypes.h"
+#include "GUI/CoreGUIModuleIntf.h"
 #include "GUI/KestrovaGUITypes.h"
 
 #include <QString>
@@ -82,6 +83,11 @@ public:
     bool ComparesAsText(int iColumn) const override;
     // Adds "EffectiveDuration" from an item made of the row when missing.
     void PrepareObject(IPersistentObject* iObject) override;
+    // The row's own colour, else its item type's, on the cells ShowItemColors
+    // names; numbers right-aligned.
+    QVariant CellStyle(IPersistentObject* iObject, int iColumn, int iRole) const override;
+    // The background a row's coloured cells get; invalid for none.
+    QColor RowColor(IPersistentObject* iObject) const;
 
     // The path inside the storage of a "dbserver:" name of iDatabaseID;
     // other names as they are.
@@ -194,6 +200,8 @@ public:
     static QStringList DroppedFiles(const QMimeData* iMime);
 
 protected:
+    // Takes the core GUI module's item-type colours again when they change.
+    void DoProcessMessage(const TMessageRec& iMessage) override;
     void contextMenuEvent(QContextMenuEvent* iEvent) override;
     void startDrag(Qt::DropActions iSupportedActions) override;
     void dragEnterEvent(QDragEnterEvent* iEvent) override;
@@ -206,6 +214,7 @@ private:
     QString FilenameCell(IPersistentObject* iObject) const;
     QString AttributeCell(IPersistentObject* iObject, int iIndex) const;
     void ApplyTextFilter();
+    void LoadItemTypeColors();
     void BuildContextMenu();
     void PasteByItemEdit(const TClipboardData& iData);
     // A "dbserver:" file through the instance's file manager.
@@ -229,6 +238,8 @@ private:
     QString fClipboardFormat;
     TNavigationState fNavigationState;
     TShowItemColors fShowItemColors = sicFirstColumn;
+    TRef<ICoreGUIModule> fCoreGUIModule;
+    TPlaylistItemTypeColorArray fItemTypeColors{};
     std::vector<bool> fHidden;
 
     QMenu* fContextMenu = nullptr;

@@ -89,7 +89,7 @@ QVariant TDBQueryRowModel::data(const QModelIndex& iIndex, int iRole) const
         return {};
     if (iRole == Qt::DisplayRole)
         return fView.CellText(fRows[size_t(iIndex.row())]->Object.Get(), iIndex.column());
-    return {};
+    return fView.CellStyle(fRows[size_t(iIndex.row())]->Object.Get(), iIndex.column(), iRole);
 }
 
 QVariant TDBQueryRowModel::headerData(int iSection, Qt::Orientation iOrientation, int iRole) const
@@ -431,3 +431,8 @@ int TDBQueryTreeView::CompareRows(IPersistentObject* iA, IPersistentObject* iB, 
 }
 
 void TDBQueryTreeView::PrepareObject(IPersistentObject*) {}
+
+QVariant TDBQueryTreeView::CellStyle(IPersistentObject*, int, int) const
+{
+    return {};
+}

@@ -1,0 +1,120 @@
+// The library item list on an X server, for the clipboard tests between
+// processes: a served SQLite library with two tone items in folder "A" and
+// an empty folder "B"; the list shows "A". Lines on standard input ask it:
+//   format        "FORMAT name": the list's own clipboard format
+//   show A|B      shows that folder: "ROWS n"
+//   copy | cut    of every row: "COPIED f1|f2|..." (the formats put on the
+//                 clipboard) or "CUT"
+//   clear         empties the clipboard: "CLEARED"
+//   canpaste      "CANPASTE 1" or "CANPASTE 0"
+//   paste         "PASTED"
+//   items A|B     "ITEMS id|id...": the folder's items, read in SQL
+//   ids           "ITEMS id|id...": the library's item IDs
+//   quit
+// It answers "READY" once the list is on the screen.
+
+#include "DB/DBAccess.h"
+#include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
+#include "DB/SQL/SQLConnection.h"
+#include "GUI/Programs/StdinCommandReader.h"
+#include "modules/DBServer/DBServerTestHost.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+void Answer(const QString& iLine)
+{
+    std::fputs((iLine + u'\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString FolderItems(TServedLibrary& iLibrary, const QString& iFolder)
+{
+    const TRef<ISQLPreparedStatement> select = iLibrary.Library().Raw().PrepareStatement(
+        QStringLiteral("SELECT item FROM item_folders WHERE folder=:folder ORDER BY item"));
+    select->SetStringByName(QStringLiteral("folder"), iFolder);
+    const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
+    QStringList items;
+    while (rows->Next())
+        items << rows->GetString(1);
+    return items.join(u'|');
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const int x = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
+    TTestProgram program;
+    TServedLibrary library(program, seSQLite);
+    const TRef<TDBAccess> access = QueryForced<TDBAccess>(library.Connection().CreateAccess(false).Get());
+    QStringList ids;
+    for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b.wav")}) {
+        if (!MakeTone(library.StorageFolder() + name, 1)) {
+            Answer(QStringLiteral("NO TONE"));
+            return 1;
+        }
+        ids << library.AddItem(name, name.left(1).toUpper());
+    }
+    const QString folderA = access->CreateFolder(QStringLiteral("A"), QStringLiteral("root"));
+    const QString folderB = access->CreateFolder(QStringLiteral("B"), QStringLiteral("root"));
+    for (const QString& id : ids)
+        access->AddItemToFolder(id, folderA);
+    const auto folderOf = [&](const QStringList& iWords) { return iWords.value(1) == QLatin1String("B") ? folderB : folderA; };
+
+    TDBItemTreeView view(nullptr, program.Instance(), access.Get(), QStringLiteral("1"));
+    view.setGeometry(x + 10, 10, 800, 500);
+    view.NavigateToFolder(folderA, false);
+    view.show();
+
+    TStdinCommandReader reader(application, [&](const QStringList& iWords) {
+        const QString command = iWords.first();
+        if (command == QLatin1String("quit")) {
+            application.quit();
+        } else if (command == QLatin1String("format")) {
+            Answer(QStringLiteral("FORMAT ") + view.ClipboardFormat());
+        } else if (command == QLatin1String("show")) {
+            view.NavigateToFolder(folderOf(iWords), false);
+            Answer(QStringLiteral("ROWS %1").arg(view.RowCount()));
+        } else if (command == QLatin1String("copy")) {
+            view.selectAll();
+            view.Copy();
+            const QMimeData* mime = QApplication::clipboard()->mimeData();
+            Answer(QStringLiteral("COPIED ") + (mime ? mime->formats().join(u'|') : QString()));
+        } else if (command == QLatin1String("cut")) {
+            view.selectAll();
+            view.Cut();
+            Answer(QStringLiteral("CUT"));
+        } else if (command == QLatin1String("clear")) {
+            QApplication::clipboard()->clear();
+            Answer(QStringLiteral("CLEARED"));
+        } else if (command == QLatin1String("canpaste")) {
+            Answer(QStringLiteral("CANPASTE %1").arg(view.CanPaste() ? 1 : 0));
+        } else if (command == QLatin1String("paste")) {
+            view.Paste();
+            Answer(QStringLiteral("PASTED"));
+        } else if (command == QLatin1String("items")) {
+            Answer(QStringLiteral("ITEMS ") + FolderItems(library, folderOf(iWords)));
+        } else if (command == QLatin1String("ids")) {
+            Answer(QStringLiteral("ITEMS ") + ids.join(u'|'));
+        }
+    });
+    QTimer ready;
+    QObject::connect(&ready, &QTimer::timeout, [&] {
+        if (view.windowHandle() && view.windowHandle()->isExposed()) {
+            ready.stop();
+            Answer(QStringLiteral("READY"));
+        }
+    });
+    ready.start(50);
+    application.setQuitOnLastWindowClosed(false);
+    return application.exec();
+}
