@@ -21,6 +21,7 @@
 #include "DB/DBAccess.h"
 #include "Foundation/EnumHelpers.h"
 #include "GUI/CoreGUIModuleIntf.h"
+#include "GUI/Tools/ListDragDrop.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Foundation/StringsAdapter.h"
@@ -562,6 +563,39 @@ TEST_F(DBItemTreeViewTest, AudioEditorGetsTheFileAsOneArgumentWithoutAShell)
     EXPECT_EQ(started, (QStringList{exported, work.filePath(QStringLiteral("dest"))}));
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("dest/it's \"Alpha\" $(x).wav"))));
     previous->WriteString(QStringLiteral("Kestrova"), QStringLiteral("AudioEditor"), QStringLiteral("Executable"), QString());
+}
+
+TEST_F(DBItemTreeViewTest, DragDataIsTheSelectionAsAPlaylistBesideTheListsDocument)
+{
+    const QString first = AddTone(QStringLiteral("a.wav"), QStringLiteral("Alpha"));
+    const QString second = AddTone(QStringLiteral("b.wav"), QStringLiteral("Beta"));
+    const QString folder = fAccess->CreateFolder(QStringLiteral("A"), QStringLiteral("root"));
+    fAccess->AddItemToFolder(first, folder);
+    fAccess->AddItemToFolder(second, folder);
+    fView->NavigateToFolder(folder, false);
+    SelectAll();
+
+    EXPECT_TRUE(fView->HasDragData(IPlaylist::InterfaceID()));
+    EXPECT_FALSE(fView->HasDragData(IPlaylistItem::InterfaceID()));
+    EXPECT_THROW(fView->GetDragData(IPlaylistItem::InterfaceID()), Exception);
+    EXPECT_EQ(fView->GetDragDataLevel(nullptr), -1);
+
+    std::unique_ptr<TSerializableListMimeData> mime(fView->CreateDragData());
+    ASSERT_TRUE(mime);
+    const TRef<IPlaylist> empty = fProgram.Instance()->GetFactory()->CreatePlaylist();
+    EXPECT_TRUE(mime->hasFormat(fView->ClipboardFormat()));
+    EXPECT_TRUE(DataObjectHasListData(mime.get(), empty.Get()));
+    EXPECT_EQ(GetDragSourceFromData(mime.get()), static_cast<ISerializableListDragSource*>(fView.get()));
+    // What another process reads: the playlist's form and the document.
+    const TRef<IPlaylist> dropped = fProgram.Instance()->GetFactory()->CreatePlaylist();
+    ASSERT_TRUE(LoadListFromDataObject(mime.get(), dropped.Get()));
+    ASSERT_EQ(dropped->GetCount(), 2);
+    EXPECT_EQ(dropped->GetItem(0)->GetTitle(), QStringLiteral("Alpha"));
+    EXPECT_EQ(dropped->GetItem(1)->GetTitle(), QStringLiteral("Beta"));
+    TClipboardData document;
+    ASSERT_TRUE(fView->ReadClipboardData(mime.get(), document));
+    EXPECT_EQ(document.Items, (QStringList{first, second}));
+    EXPECT_EQ(document.State.Folder, folder);
 }
 
 TEST_F(DBItemTreeViewTest, DroppedFilesLeaveOutSidecarsAndOtherThanLocalFiles)

@@ -1245,9 +1245,29 @@ void TDBItemTreeView::contextMenuEvent(QContextMenuEvent* iEvent)
 
 // ---- drag and drop ----
 
-QMimeData* TDBItemTreeView::CreateDragData()
+bool TDBItemTreeView::HasDragData(const QUuid& iGUID) const
 {
-    auto* mime = new QMimeData;
+    return iGUID == IPlaylist::InterfaceID();
+}
+
+TRef<ISerializableList> TDBItemTreeView::GetDragData(const QUuid& iGUID)
+{
+    if (!HasDragData(iGUID))
+        throw Exception(Tr("Invalid data type"));
+    return GetSelection(nullptr);
+}
+
+int TDBItemTreeView::GetDragDataLevel(const ISerializableList*) const
+{
+    return -1;
+}
+
+TSerializableListMimeData* TDBItemTreeView::CreateDragData()
+{
+    if (!fDragSourceRegistration)
+        fDragSourceRegistration = std::make_unique<TDragSourceRegistration>(this, this);
+    const TRef<IPlaylist> playlistTemplate = Instance()->GetFactory()->CreatePlaylist();
+    TSerializableListMimeData* mime = CreateListDataObject(Instance(), fDragSourceRegistration->Token(), playlistTemplate.Get());
     TClipboardData data;
     data.Operation = coCopy;
     data.State = fNavigationState;
@@ -1260,9 +1280,8 @@ void TDBItemTreeView::startDrag(Qt::DropActions iSupportedActions)
 {
     if (SelectedRows().isEmpty())
         return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(CreateDragData());
-    drag->exec(iSupportedActions & (Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
+    RunListDragDrop(this, CreateDragData(),
+                    iSupportedActions & (Qt::CopyAction | Qt::MoveAction));
 }
 
 QStringList TDBItemTreeView::DroppedFiles(const QMimeData* iMime)

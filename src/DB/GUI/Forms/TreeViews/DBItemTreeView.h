@@ -22,11 +22,13 @@
 #include "Foundation/PlaylistItemTypes.h"
 #include "GUI/CoreGUIModuleIntf.h"
 #include "GUI/KestrovaGUITypes.h"
+#include "GUI/Tools/ListDragDrop.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class IDBPermissions;
 class IPersistentArray;
@@ -41,7 +43,7 @@ class QMenu;
 class QMimeData;
 class TDBAccess;
 
-class TDBItemTreeView : public TDBQueryTreeView
+class TDBItemTreeView : public TDBQueryTreeView, public ISerializableListDragSource
 {
 public:
     // The clipboard and drag format of a database's lists.
@@ -193,8 +195,13 @@ public:
     TShowItemColors ShowItemColors() const { return fShowItemColors; }
     void SetShowItemColors(TShowItemColors iValue);
 
-    // The drag's data: the playlist formats of the selection and the list's document.
-    QMimeData* CreateDragData();
+    // The drag's data: the playlist formats of the selection (rendered when
+    // a target asks) and the list's document.
+    TSerializableListMimeData* CreateDragData();
+    // Targets in this process take the selected items as a playlist.
+    bool HasDragData(const QUuid& iGUID) const override;
+    TRef<ISerializableList> GetDragData(const QUuid& iGUID) override;
+    int GetDragDataLevel(const ISerializableList* iParent) const override;
     // Shell files of a drop, without ".dbx" and ".kmd" sidecars; at most
     // cMaxClipboardItems local files.
     static QStringList DroppedFiles(const QMimeData* iMime);
@@ -239,6 +246,7 @@ private:
     TNavigationState fNavigationState;
     TShowItemColors fShowItemColors = sicFirstColumn;
     TRef<ICoreGUIModule> fCoreGUIModule;
+    std::unique_ptr<TDragSourceRegistration> fDragSourceRegistration;
     TPlaylistItemTypeColorArray fItemTypeColors{};
     std::vector<bool> fHidden;
 
