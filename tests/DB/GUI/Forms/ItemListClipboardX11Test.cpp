@@ -77,13 +77,30 @@ TEST_F(ItemListClipboardX11Test, ACutHandedBackByAnotherProcessMovesTheItemsInto
 
     // Another process owns the clipboard with the document from here on.
     EXPECT_EQ(list.Ask("clear"), QStringLiteral("CLEARED"));
-    QProcess owner;
+    // Ends the owner however the test ends.
+    struct TOwner
+    {
+        QProcess Process;
+        ~TOwner()
+        {
+            Process.terminate();
+            if (!Process.waitForFinished(cTimeout)) {
+                Process.kill();
+                Process.waitForFinished();
+            }
+        }
+    } ownerGuard;
+    QProcess& owner = ownerGuard.Process;
     owner.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
                                           QStringLiteral("clipboard"), QStringLiteral("-t"), format, QStringLiteral("-i")});
     ASSERT_TRUE(owner.waitForStarted(cTimeout));
     owner.write(document.Output);
+    // Without an event loop here the bytes go out only while waited for.
+    ASSERT_TRUE(owner.waitForBytesWritten(cTimeout));
     owner.closeWriteChannel();
-    ASSERT_TRUE(WaitForTarget(format));
+    ASSERT_TRUE(WaitForTarget(format)) << "xclip " << (owner.state() == QProcess::Running ? "runs" : "ended") << ": "
+                                       << owner.readAllStandardError().constData() << " offers "
+                                       << Targets().join(u' ').toStdString();
 
     EXPECT_EQ(list.Ask("canpaste"), QStringLiteral("CANPASTE 0")) << "not back into A";
     EXPECT_EQ(list.Ask("show B"), QStringLiteral("ROWS 0"));
@@ -92,12 +109,6 @@ TEST_F(ItemListClipboardX11Test, ACutHandedBackByAnotherProcessMovesTheItemsInto
     EXPECT_EQ(list.Ask("items B").mid(6), ids);
     EXPECT_EQ(list.Ask("items A").mid(6), QString());
     EXPECT_EQ(list.Ask("show B"), QStringLiteral("ROWS 2"));
-
-    owner.terminate();
-    if (!owner.waitForFinished(cTimeout)) {
-        owner.kill();
-        owner.waitForFinished();
-    }
 }
 
 } // namespace
