@@ -1,6 +1,7 @@
 // The library item list's clipboard on a real X server: what Copy offers to
 // other processes (xclip), and a cut from folder A that another process
-// hands back, pasted into folder B, moving the items (checked in SQL).
+// hands back, pasted into folder B, moving the items (checked in SQL); and
+// files another program's list drags over it by mouse (xdotool).
 
 #include "GUI/Support/X11DragTestSupport.h"
 
@@ -19,7 +20,8 @@ class ItemListClipboardX11Test : public TX11DragTestBase
 protected:
     ItemListClipboardX11Test()
         : TX11DragTestBase(QStringLiteral(KESTROVA_TEST_BUILD_DIR "/ItemListClipboardProgram"),
-                           {QStringLiteral("Xvfb"), QStringLiteral("xclip")}, {})
+                           {QStringLiteral("Xvfb"), QStringLiteral("xclip"), QStringLiteral("xdotool")},
+                           {QStringLiteral("a"), QStringLiteral("b")})
     {
     }
 
@@ -109,6 +111,32 @@ TEST_F(ItemListClipboardX11Test, ACutHandedBackByAnotherProcessMovesTheItemsInto
     EXPECT_EQ(list.Ask("items B").mid(6), ids);
     EXPECT_EQ(list.Ask("items A").mid(6), QString());
     EXPECT_EQ(list.Ask("show B"), QStringLiteral("ROWS 2"));
+}
+
+TEST_F(ItemListClipboardX11Test, FilesDraggedFromAnotherProgramReachTheListsFileDrop)
+{
+    TDragTestProgram& list = Start(0, QString());
+    // A playlist of a.wav and b.wav in the test's folder, beside the list.
+    fPrograms.push_back(std::make_unique<TDragTestProgram>(QStringLiteral(KESTROVA_GUI_TEST_BUILD_DIR "/ListDragDropProgram"),
+                                                           fDisplay, 850, QStringLiteral("a,b"), fFolder.path()));
+    TDragTestProgram& source = *fPrograms.back();
+    ASSERT_TRUE(source.WaitReady());
+    ASSERT_EQ(source.Ask("select 0 1"), QStringLiteral("OK"));
+    const TRows rows = source.Rows();
+    ASSERT_EQ(rows.Centres.size(), 2);
+    const QPoint target = ParsePoint(list.Ask("centre").mid(6));
+    ASSERT_FALSE(target.isNull());
+    Drag(rows.Centres[0], target, list);
+    const QString expected = QStringLiteral("DROPPED ") + QStringList{fFolder.filePath(QStringLiteral("a.wav")),
+                                                                      fFolder.filePath(QStringLiteral("b.wav"))}
+                                                              .join(u'|');
+    QDeadlineTimer deadline(cTimeout);
+    QString dropped = list.Ask("dropped");
+    while (dropped != expected && !deadline.hasExpired()) {
+        QThread::msleep(100);
+        dropped = list.Ask("dropped");
+    }
+    EXPECT_EQ(dropped, expected);
 }
 
 } // namespace

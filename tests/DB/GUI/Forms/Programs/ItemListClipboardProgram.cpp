@@ -10,6 +10,9 @@
 //   paste         "PASTED"
 //   items A|B     "ITEMS id|id...": the folder's items, read in SQL
 //   ids           "ITEMS id|id...": the library's item IDs
+//   centre        "POINT x,y": the screen centre of the list
+//   hover         "HOVER 1" once a drag has entered the list, else "HOVER 0"
+//   dropped       "DROPPED a|b...": the files of the last file drop
 //   quit
 // It answers "READY" once the list is on the screen.
 
@@ -21,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QMimeData>
 #include <QTimer>
 #include <QWindow>
@@ -46,6 +50,20 @@ QString FolderItems(TServedLibrary& iLibrary, const QString& iFolder)
         items << rows->GetString(1);
     return items.join(u'|');
 }
+
+// Notes that a drag reached the list.
+class THoverFilter final : public QObject
+{
+public:
+    using QObject::QObject;
+    bool Hovered = false;
+    bool eventFilter(QObject* iWatched, QEvent* iEvent) override
+    {
+        if (iEvent->type() == QEvent::DragEnter || iEvent->type() == QEvent::DragMove)
+            Hovered = true;
+        return QObject::eventFilter(iWatched, iEvent);
+    }
+};
 
 } // namespace
 
@@ -73,6 +91,10 @@ int main(int argc, char** argv)
     TDBItemTreeView view(nullptr, program.Instance(), access.Get(), QStringLiteral("1"));
     view.setGeometry(x + 10, 10, 800, 500);
     view.NavigateToFolder(folderA, false);
+    QStringList dropped;
+    view.OnDropFiles = [&](TDBItemTreeView*, const QStringList& iFiles) { dropped = iFiles; };
+    THoverFilter hover;
+    view.viewport()->installEventFilter(&hover);
     view.show();
 
     TStdinCommandReader reader(application, [&](const QStringList& iWords) {
@@ -103,6 +125,14 @@ int main(int argc, char** argv)
             Answer(QStringLiteral("PASTED"));
         } else if (command == QLatin1String("items")) {
             Answer(QStringLiteral("ITEMS ") + FolderItems(library, folderOf(iWords)));
+        } else if (command == QLatin1String("centre")) {
+            const QPoint centre = view.viewport()->mapToGlobal(view.viewport()->rect().center());
+            Answer(QStringLiteral("POINT %1,%2").arg(centre.x()).arg(centre.y()));
+        } else if (command == QLatin1String("hover")) {
+            Answer(QStringLiteral("HOVER %1").arg(hover.Hovered ? 1 : 0));
+            hover.Hovered = false;
+        } else if (command == QLatin1String("dropped")) {
+            Answer(QStringLiteral("DROPPED ") + dropped.join(u'|'));
         } else if (command == QLatin1String("ids")) {
             Answer(QStringLiteral("ITEMS ") + ids.join(u'|'));
         }
