@@ -1,7 +1,8 @@
 // The library item list's clipboard on a real X server: what Copy offers to
 // other processes (xclip), and a cut from folder A that another process
 // hands back, pasted into folder B, moving the items (checked in SQL); and
-// files another program's list drags over it by mouse (xdotool).
+// rows dragged by mouse (xdotool) into another process's drop window, and
+// files another program's list drags over it.
 
 #include "GUI/Support/X11DragTestSupport.h"
 
@@ -137,6 +138,27 @@ TEST_F(ItemListClipboardX11Test, FilesDraggedFromAnotherProgramReachTheListsFile
         dropped = list.Ask("dropped");
     }
     EXPECT_EQ(dropped, expected);
+}
+
+TEST_F(ItemListClipboardX11Test, RowsDraggedIntoAnotherProcessArriveAsAPlaylist)
+{
+    TDragTestProgram& source = Start(0, QString());
+    TDragTestProgram& target = Start(520, QString());
+    const TRows rows = source.Rows();
+    ASSERT_EQ(rows.Centres.size(), 2);
+    // Rows "A" and "B": the drag takes the selection, both rows.
+    ASSERT_EQ(source.Ask("copy").left(6), QStringLiteral("COPIED")) << "selects every row";
+    const QPoint drop = ParsePoint(target.Ask("target").mid(6));
+    ASSERT_FALSE(drop.isNull());
+    Drag(rows.Centres[0], drop, target);
+    const QString expected = QStringLiteral("RECEIVED A|B");
+    QDeadlineTimer deadline(cTimeout);
+    QString received = target.Ask("received");
+    while (received != expected && !deadline.hasExpired()) {
+        QThread::msleep(100);
+        received = target.Ask("received");
+    }
+    EXPECT_EQ(received, expected);
 }
 
 } // namespace

@@ -92,6 +92,12 @@ QVariant TDBQueryRowModel::data(const QModelIndex& iIndex, int iRole) const
     return fView.CellStyle(fRows[size_t(iIndex.row())]->Object.Get(), iIndex.column(), iRole);
 }
 
+Qt::ItemFlags TDBQueryRowModel::flags(const QModelIndex& iIndex) const
+{
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(iIndex);
+    return iIndex.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+}
+
 QVariant TDBQueryRowModel::headerData(int iSection, Qt::Orientation iOrientation, int iRole) const
 {
     if (iOrientation == Qt::Horizontal && iRole == Qt::DisplayRole && iSection >= 0 && iSection < fCaptions.size())

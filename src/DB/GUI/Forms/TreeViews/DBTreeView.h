@@ -76,6 +76,8 @@ public:
     int rowCount(const QModelIndex& iParent = QModelIndex()) const override;
     int columnCount(const QModelIndex& iParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& iIndex, int iRole) const override;
+    // Rows may be dragged: the view decides what a drag carries.
+    Qt::ItemFlags flags(const QModelIndex& iIndex) const override;
     QVariant headerData(int iSection, Qt::Orientation iOrientation, int iRole) const override;
 
     void SetColumns(const QStringList& iCaptions);

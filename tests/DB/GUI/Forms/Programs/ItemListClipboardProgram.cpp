@@ -1,6 +1,7 @@
 // The library item list on an X server, for the clipboard tests between
 // processes: a served SQLite library with two tone items in folder "A" and
-// an empty folder "B"; the list shows "A". Lines on standard input ask it:
+// an empty folder "B"; the list shows "A". Below it a window takes dropped
+// playlists the way other programs read them. Lines on standard input ask it:
 //   format        "FORMAT name": the list's own clipboard format
 //   show A|B      shows that folder: "ROWS n"
 //   copy | cut    of every row: "COPIED f1|f2|..." (the formats put on the
@@ -11,7 +12,11 @@
 //   items A|B     "ITEMS id|id...": the folder's items, read in SQL
 //   ids           "ITEMS id|id...": the library's item IDs
 //   centre        "POINT x,y": the screen centre of the list
-//   hover         "HOVER 1" once a drag has entered the list, else "HOVER 0"
+//   rows          "ROWS x,y;x,y END x,y": the screen centres of the rows
+//   target        "POINT x,y": the screen centre of the drop window
+//   hover         "HOVER 1" once a drag has entered the list or the drop
+//                 window, else "HOVER 0"
+//   received      "RECEIVED a|b...": the titles of the last dropped playlist
 //   dropped       "DROPPED a|b...": the files of the last file drop
 //   quit
 // It answers "READY" once the list is on the screen.
@@ -20,11 +25,18 @@
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/SQL/SQLConnection.h"
 #include "GUI/Programs/StdinCommandReader.h"
+#include "GUI/Tools/ListDragDrop.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "modules/DBServer/DBServerTestHost.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QWindow>
@@ -65,6 +77,44 @@ public:
     }
 };
 
+// Reads dropped playlists from their XML or JSON form.
+class TPlaylistDropWindow final : public QLabel
+{
+public:
+    explicit TPlaylistDropWindow(IInstanceData* iInstance) : fInstance(iInstance)
+    {
+        setText(QStringLiteral("Drop here"));
+        setAcceptDrops(true);
+    }
+    QStringList Received;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* iEvent) override
+    {
+        if (DataObjectHasListData(iEvent->mimeData(), fInstance->GetFactory()->CreatePlaylist().Get()))
+            iEvent->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* iEvent) override { iEvent->acceptProposedAction(); }
+    void dropEvent(QDropEvent* iEvent) override
+    {
+        const TRef<IPlaylist> playlist = fInstance->GetFactory()->CreatePlaylist();
+        try {
+            if (!LoadListFromDataObject(iEvent->mimeData(), playlist.Get()))
+                return;
+        } catch (const Exception& error) {
+            Received = QStringList{QStringLiteral("error: ") + error.Message()};
+            return;
+        }
+        Received.clear();
+        for (int index = 0; index < playlist->GetCount(); ++index)
+            Received << playlist->GetItem(index)->GetTitle();
+        iEvent->acceptProposedAction();
+    }
+
+private:
+    IInstanceData* const fInstance;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,13 +139,17 @@ int main(int argc, char** argv)
     const auto folderOf = [&](const QStringList& iWords) { return iWords.value(1) == QLatin1String("B") ? folderB : folderA; };
 
     TDBItemTreeView view(nullptr, program.Instance(), access.Get(), QStringLiteral("1"));
-    view.setGeometry(x + 10, 10, 800, 500);
+    view.setGeometry(x + 10, 10, 480, 300);
     view.NavigateToFolder(folderA, false);
     QStringList dropped;
     view.OnDropFiles = [&](TDBItemTreeView*, const QStringList& iFiles) { dropped = iFiles; };
     THoverFilter hover;
     view.viewport()->installEventFilter(&hover);
     view.show();
+    TPlaylistDropWindow dropWindow(program.Instance());
+    dropWindow.setGeometry(x + 10, 360, 300, 200);
+    dropWindow.installEventFilter(&hover);
+    dropWindow.show();
 
     TStdinCommandReader reader(application, [&](const QStringList& iWords) {
         const QString command = iWords.first();
@@ -131,6 +185,19 @@ int main(int argc, char** argv)
         } else if (command == QLatin1String("hover")) {
             Answer(QStringLiteral("HOVER %1").arg(hover.Hovered ? 1 : 0));
             hover.Hovered = false;
+        } else if (command == QLatin1String("rows")) {
+            QStringList points;
+            for (int row = 0; row < view.RowCount(); ++row) {
+                const QRect rect = view.visualRect(view.model()->index(row, TDBItemTreeView::colTitle));
+                const QPoint centre = view.viewport()->mapToGlobal(rect.center());
+                points << QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
+            }
+            Answer(QStringLiteral("ROWS %1 END 0,0").arg(points.join(u';')));
+        } else if (command == QLatin1String("target")) {
+            const QPoint centre = dropWindow.mapToGlobal(dropWindow.rect().center());
+            Answer(QStringLiteral("POINT %1,%2").arg(centre.x()).arg(centre.y()));
+        } else if (command == QLatin1String("received")) {
+            Answer(QStringLiteral("RECEIVED ") + dropWindow.Received.join(u'|'));
         } else if (command == QLatin1String("dropped")) {
             Answer(QStringLiteral("DROPPED ") + dropped.join(u'|'));
         } else if (command == QLatin1String("ids")) {
@@ -139,7 +206,8 @@ int main(int argc, char** argv)
     });
     QTimer ready;
     QObject::connect(&ready, &QTimer::timeout, [&] {
-        if (view.windowHandle() && view.windowHandle()->isExposed()) {
+        if (view.windowHandle() && view.windowHandle()->isExposed() && dropWindow.windowHandle() &&
+            dropWindow.windowHandle()->isExposed()) {
             ready.stop();
             Answer(QStringLiteral("READY"));
         }
