@@ -33,6 +33,17 @@ protected:
                                       QStringLiteral("TARGETS"), QStringLiteral("-o")});
         return QString::fromUtf8(result.Output).split(u'\n', Qt::SkipEmptyParts);
     }
+    // Asks until the program answers iExpected or the time is up; the last answer.
+    static QString WaitForAnswer(TDragTestProgram& iProgram, const QByteArray& iCommand, const QString& iExpected)
+    {
+        QDeadlineTimer deadline(cTimeout);
+        QString answer = iProgram.Ask(iCommand);
+        while (answer != iExpected && !deadline.hasExpired()) {
+            QThread::msleep(100);
+            answer = iProgram.Ask(iCommand);
+        }
+        return answer;
+    }
     // Polls until the clipboard offers iFormat or the time is up.
     static bool WaitForTarget(const QString& iFormat)
     {
@@ -131,13 +142,7 @@ TEST_F(ItemListClipboardX11Test, FilesDraggedFromAnotherProgramReachTheListsFile
     const QString expected = QStringLiteral("DROPPED ") + QStringList{fFolder.filePath(QStringLiteral("a.wav")),
                                                                       fFolder.filePath(QStringLiteral("b.wav"))}
                                                               .join(u'|');
-    QDeadlineTimer deadline(cTimeout);
-    QString dropped = list.Ask("dropped");
-    while (dropped != expected && !deadline.hasExpired()) {
-        QThread::msleep(100);
-        dropped = list.Ask("dropped");
-    }
-    EXPECT_EQ(dropped, expected);
+    EXPECT_EQ(WaitForAnswer(list, "dropped", expected), expected);
 }
 
 TEST_F(ItemListClipboardX11Test, RowsDraggedIntoAnotherProcessArriveAsAPlaylist)
@@ -152,13 +157,7 @@ TEST_F(ItemListClipboardX11Test, RowsDraggedIntoAnotherProcessArriveAsAPlaylist)
     ASSERT_FALSE(drop.isNull());
     Drag(rows.Centres[0], drop, target);
     const QString expected = QStringLiteral("RECEIVED A|B");
-    QDeadlineTimer deadline(cTimeout);
-    QString received = target.Ask("received");
-    while (received != expected && !deadline.hasExpired()) {
-        QThread::msleep(100);
-        received = target.Ask("received");
-    }
-    EXPECT_EQ(received, expected);
+    EXPECT_EQ(WaitForAnswer(target, "received", expected), expected);
 }
 
 } // namespace

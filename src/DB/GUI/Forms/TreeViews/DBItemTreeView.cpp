@@ -26,6 +26,7 @@
 #include "Foundation/ProgressIndicator.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/TextTools.h"
+#include "GUI/Core/ItemTypeColorTools.h"
 #include "GUI/ItemEditing/MassEditItemForm.h"
 #include "GUI/Skins/SkinPalette.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -229,19 +230,13 @@ void TDBItemTreeView::SetShowItemColors(TShowItemColors iValue)
 
 void TDBItemTreeView::LoadItemTypeColors()
 {
-    if (fCoreGUIModule)
-        fItemTypeColors = fCoreGUIModule->GetItemTypeColors();
-    else
-        fItemTypeColors.fill(clNone);
+    fItemTypeColors = ItemTypeColorsOf(fCoreGUIModule.Get());
 }
 
 void TDBItemTreeView::DoProcessMessage(const TMessageRec& iMessage)
 {
     TDBQueryTreeView::DoProcessMessage(iMessage);
-    if (iMessage.MessageType != MSG_CHANGE || !fCoreGUIModule)
-        return;
-    const TRef<IObservable> observable = Query<IObservable>(fCoreGUIModule.Get());
-    if (observable && iMessage.Sender == observable->GetObjectID() && (iMessage.Data.value(0).toUInt() & 2) != 0) {
+    if (IsItemTypeColorChange(iMessage, fCoreGUIModule.Get())) {
         LoadItemTypeColors();
         viewport()->update();
     }

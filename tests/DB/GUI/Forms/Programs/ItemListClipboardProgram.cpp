@@ -24,6 +24,7 @@
 #include "DB/DBAccess.h"
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/SQL/SQLConnection.h"
+#include "GUI/Programs/DragHoverFilter.h"
 #include "GUI/Programs/StdinCommandReader.h"
 #include "GUI/Tools/ListDragDrop.h"
 #include "Classes/Objects/FactoryIntf.h"
@@ -62,20 +63,6 @@ QString FolderItems(TServedLibrary& iLibrary, const QString& iFolder)
         items << rows->GetString(1);
     return items.join(u'|');
 }
-
-// Notes that a drag reached the list.
-class THoverFilter final : public QObject
-{
-public:
-    using QObject::QObject;
-    bool Hovered = false;
-    bool eventFilter(QObject* iWatched, QEvent* iEvent) override
-    {
-        if (iEvent->type() == QEvent::DragEnter || iEvent->type() == QEvent::DragMove)
-            Hovered = true;
-        return QObject::eventFilter(iWatched, iEvent);
-    }
-};
 
 // Reads dropped playlists from their XML or JSON form.
 class TPlaylistDropWindow final : public QLabel
@@ -143,7 +130,7 @@ int main(int argc, char** argv)
     view.NavigateToFolder(folderA, false);
     QStringList dropped;
     view.OnDropFiles = [&](TDBItemTreeView*, const QStringList& iFiles) { dropped = iFiles; };
-    THoverFilter hover;
+    TDragHoverFilter hover;
     view.viewport()->installEventFilter(&hover);
     view.show();
     TPlaylistDropWindow dropWindow(program.Instance());
