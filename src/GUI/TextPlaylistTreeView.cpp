@@ -14,6 +14,7 @@
 #include "Foundation/TextTools.h"
 #include "Foundation/UpdateScope.h"
 #include "GUI/ItemEditingIntf.h"
+#include "GUI/Core/ItemTypeColorTools.h"
 #include "GUI/Skins/SkinPalette.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Windows/ProgressForm.h"
@@ -724,10 +725,7 @@ void TTextPlaylistTreeView::ItemMetadataChanged(IInterface* iItem, TListTreeNode
 void TTextPlaylistTreeView::DoProcessMessage(const TMessageRec& iMessage)
 {
     TSerializableListTreeView::DoProcessMessage(iMessage);
-    if (iMessage.MessageType != MSG_CHANGE || !fCoreGUIModule)
-        return;
-    const TRef<IObservable> observable = Query<IObservable>(fCoreGUIModule.Get());
-    if (observable && iMessage.Sender == observable->GetObjectID() && (iMessage.Data.value(0).toUInt() & 2) != 0) {
+    if (IsItemTypeColorChange(iMessage, fCoreGUIModule.Get())) {
         LoadItemTypeColors();
         viewport()->update();
     }
@@ -735,10 +733,7 @@ void TTextPlaylistTreeView::DoProcessMessage(const TMessageRec& iMessage)
 
 void TTextPlaylistTreeView::LoadItemTypeColors()
 {
-    if (fCoreGUIModule)
-        fItemTypeColors = fCoreGUIModule->GetItemTypeColors();
-    else
-        fItemTypeColors.fill(clNone);
+    fItemTypeColors = ItemTypeColorsOf(fCoreGUIModule.Get());
 }
 
 // ---- drops ----

@@ -231,7 +231,8 @@ TSerializableListMimeData::~TSerializableListMimeData() = default;
 
 QStringList TSerializableListMimeData::formats() const
 {
-    return fDetached ? QStringList() : fDragData->GetFormats();
+    // Data a source sets of its own (setData) comes after the list's formats.
+    return fDetached ? QStringList() : fDragData->GetFormats() + QMimeData::formats();
 }
 
 bool TSerializableListMimeData::hasFormat(const QString& iMimeType) const
@@ -245,10 +246,12 @@ void TSerializableListMimeData::Detach()
     fDragData->Release();
 }
 
-QVariant TSerializableListMimeData::retrieveData(const QString& iMimeType, QMetaType /*iType*/) const
+QVariant TSerializableListMimeData::retrieveData(const QString& iMimeType, QMetaType iType) const
 {
     if (fDetached || !formats().contains(iMimeType))
         return {};
+    if (!fDragData->GetFormats().contains(iMimeType))
+        return QMimeData::retrieveData(iMimeType, iType);
     try {
         // Rendering fetches and keeps the items: the object's state, not its contents.
         const QByteArray data = fDragData->Render(iMimeType);

@@ -154,6 +154,7 @@ private:
     QStringList fExportNames;
 };
 
+// Data the source sets with setData is offered after the list's formats.
 class TSerializableListMimeData final : public QMimeData
 {
 public:

@@ -11,10 +11,17 @@
 #include "Classes/Config/ConfigStringListList.h"
 #include "Classes/Config/DatabaseList.h"
 #include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/FTPTestServer.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Objects/Module.h"
+#include "Classes/Objects/ModuleList.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "DB/DBAccess.h"
 #include "Foundation/EnumHelpers.h"
+#include "GUI/CoreGUIModuleIntf.h"
+#include "GUI/Tools/ListDragDrop.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Foundation/StringsAdapter.h"
@@ -30,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMimeData>
@@ -48,6 +56,31 @@ class TRecordingProgressIndicator final : public TDummyProgressIndicator
 public:
     void SetError(const QString& iValue) override { Error = iValue; }
     QString Error;
+};
+
+// Item-type colours without the rest of the core GUI module.
+class TColorsOnlyGUIModule final : public TModule, public virtual ICoreGUIModule
+{
+public:
+    explicit TColorsOnlyGUIModule(IInstanceData* iInstance) : TModule(iInstance) { Colors.fill(clNone); }
+    TRef<IPeakDataService> GetPeakDataService() const override { return {}; }
+    TRef<IAlbumArtService> GetAlbumArtService() const override { return {}; }
+    TRef<ISkinManager> GetSkinManager() const override { return {}; }
+    TPlaylistItemTypeColorArray GetItemTypeColors() const override { return Colors; }
+    void SetItemTypeColors(const TPlaylistItemTypeColorArray& iColors) override { Colors = iColors; }
+
+    TPlaylistItemTypeColorArray Colors;
+
+private:
+    ~TColorsOnlyGUIModule() override = default;
+};
+
+// The list with its message handler open to tests.
+class TMessagedItemTreeView final : public TDBItemTreeView
+{
+public:
+    using TDBItemTreeView::DoProcessMessage;
+    using TDBItemTreeView::TDBItemTreeView;
 };
 
 TRef<IPersistentObject> Row(const QString& iJSON)
@@ -388,6 +421,105 @@ TEST_F(DBItemTreeViewTest, ExportCopiesFileItemsOnly)
     }
 }
 
+TEST_F(DBItemTreeViewTest, RowsShowTheirOwnOrTheirItemTypesColour)
+{
+    IModuleList* modules = fProgram.Instance()->GetModules();
+    ASSERT_NE(modules, nullptr);
+    TRef<ICoreGUIModule> gui = modules->Find<ICoreGUIModule>(false);
+    if (!gui) {
+        gui = MakeRef<TColorsOnlyGUIModule>(fProgram.Instance());
+        modules->Add(gui.Get());
+    }
+    TPlaylistItemTypeColorArray colors{};
+    colors.fill(clNone);
+    gui->SetItemTypeColors(colors);
+    TMessagedItemTreeView view(nullptr, fProgram.Instance(), fAccess.Get(), QStringLiteral("1"));
+    const TRef<IPersistentArray> rows = CreatePersistentArray();
+    for (const char* json : {R"({"DatabaseID":"1","Title":"a","Color":"#FF0000","Type":"Jingle"})",
+                             R"({"DatabaseID":"2","Title":"b","Color":"255","Type":"Jingle"})",
+                             R"({"DatabaseID":"3","Title":"c","Color":"no colour","Type":"Jingle"})",
+                             R"({"DatabaseID":"4","Title":"d","Type":"Jingle"})"})
+        rows->Add(Row(QString::fromLatin1(json)));
+    view.AppendRows(*rows);
+    view.Resort();
+    const auto background = [&](int iRow, int iColumn) {
+        return view.model()->data(view.model()->index(iRow, iColumn), Qt::BackgroundRole).value<QColor>();
+    };
+    // Own colours as HTML, as a number, else white; no type colour yet.
+    EXPECT_EQ(background(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(background(1, 0), QColor(255, 0, 0)) << "255 is red in the stored byte order";
+    EXPECT_EQ(background(2, 0), QColor(255, 255, 255));
+    EXPECT_FALSE(background(3, 0).isValid());
+
+    // The type's colour arrives with the module's change message (bit 2).
+    colors[size_t(pitJingle)] = 0x00FF00;
+    gui->SetItemTypeColors(colors);
+    const TRef<IObservable> observable = Query<IObservable>(gui.Get());
+    ASSERT_TRUE(observable);
+    TMessageRec message;
+    message.MessageType = MSG_CHANGE;
+    message.Sender = observable->GetObjectID();
+    message.Data = {QVariant(1u)};
+    view.DoProcessMessage(message);
+    EXPECT_FALSE(background(3, 0).isValid()) << "other change bits keep the old colours";
+    message.Data = {QVariant(2u)};
+    view.DoProcessMessage(message);
+    EXPECT_EQ(background(3, 0), QColor(0, 255, 0));
+
+    // Which cells: the one at display position 0, every one, or none.
+    EXPECT_FALSE(background(0, TDBItemTreeView::colTitle).isValid());
+    view.header()->moveSection(view.header()->visualIndex(TDBItemTreeView::colTitle), 0);
+    EXPECT_TRUE(background(0, TDBItemTreeView::colTitle).isValid());
+    EXPECT_FALSE(background(0, TDBItemTreeView::colID).isValid());
+    view.SetShowItemColors(sicRow);
+    EXPECT_TRUE(background(0, TDBItemTreeView::colID).isValid());
+    EXPECT_TRUE(background(3, TDBItemTreeView::colArtist).isValid());
+    view.SetShowItemColors(sicOff);
+    EXPECT_FALSE(background(0, TDBItemTreeView::colTitle).isValid());
+
+    const auto alignment = [&](int iColumn) {
+        return view.model()->data(view.model()->index(0, iColumn), Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
+    };
+    EXPECT_TRUE(alignment(TDBItemTreeView::colDuration));
+    EXPECT_TRUE(alignment(view.FirstMarkerColumn()));
+    EXPECT_TRUE(alignment(view.FirstLevelColumn() + 2));
+    EXPECT_FALSE(alignment(TDBItemTreeView::colTitle));
+}
+
+TEST_F(DBItemTreeViewTest, ExportDownloadsOverFTP)
+{
+    QTemporaryDir served;
+    ASSERT_TRUE(served.isValid());
+    ASSERT_TRUE(QDir(served.path()).mkpath(QStringLiteral("sub dir")));
+    ASSERT_TRUE(MakeTone(served.filePath(QStringLiteral("sub dir/take 1.wav")), 1));
+    TFTPTestServer server(served.path());
+    if (!server.Available())
+        GTEST_SKIP() << "No FTP server: " << server.Error().toStdString();
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
+    QFile original(served.filePath(QStringLiteral("sub dir/take 1.wav")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    for (const QString& url : {QStringLiteral("ftp://127.0.0.1:%1/sub%20dir/take%201.wav").arg(server.Port()),
+                               QStringLiteral("ftp://kestrova:s3cret@127.0.0.1:%1/sub%20dir/take%201.wav").arg(server.Port())}) {
+        const QString exported = target.filePath(QStringLiteral("ftp.wav"));
+        QFile::remove(exported);
+        const TRef<TRecordingProgressIndicator> progress = MakeRef<TRecordingProgressIndicator>();
+        fView->ExportAudioFile(url, exported, progress.Get());
+        EXPECT_TRUE(progress->Error.isEmpty()) << progress->Error.toStdString();
+        QFile copy(exported);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << url.toStdString();
+        EXPECT_EQ(copy.readAll(), bytes) << url.toStdString();
+    }
+    // A wrong password ends in the progress's error, naming no password.
+    const TRef<TRecordingProgressIndicator> progress = MakeRef<TRecordingProgressIndicator>();
+    fView->ExportAudioFile(QStringLiteral("ftp://kestrova:wrong@127.0.0.1:%1/sub%20dir/take%201.wav").arg(server.Port()),
+                           target.filePath(QStringLiteral("never.wav")), progress.Get());
+    EXPECT_FALSE(progress->Error.isEmpty());
+    EXPECT_FALSE(progress->Error.contains(QStringLiteral("wrong")));
+    EXPECT_FALSE(QFile::exists(target.filePath(QStringLiteral("never.wav"))));
+}
+
 TEST_F(DBItemTreeViewTest, AudioEditorGetsTheFileAsOneArgumentWithoutAShell)
 {
     const QString name = QStringLiteral("/tmp/it's a \"quoted\" $(name); rm -rf x.wav");
@@ -431,6 +563,39 @@ TEST_F(DBItemTreeViewTest, AudioEditorGetsTheFileAsOneArgumentWithoutAShell)
     EXPECT_EQ(started, (QStringList{exported, work.filePath(QStringLiteral("dest"))}));
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("dest/it's \"Alpha\" $(x).wav"))));
     previous->WriteString(QStringLiteral("Kestrova"), QStringLiteral("AudioEditor"), QStringLiteral("Executable"), QString());
+}
+
+TEST_F(DBItemTreeViewTest, DragDataIsTheSelectionAsAPlaylistBesideTheListsDocument)
+{
+    const QString first = AddTone(QStringLiteral("a.wav"), QStringLiteral("Alpha"));
+    const QString second = AddTone(QStringLiteral("b.wav"), QStringLiteral("Beta"));
+    const QString folder = fAccess->CreateFolder(QStringLiteral("A"), QStringLiteral("root"));
+    fAccess->AddItemToFolder(first, folder);
+    fAccess->AddItemToFolder(second, folder);
+    fView->NavigateToFolder(folder, false);
+    SelectAll();
+
+    EXPECT_TRUE(fView->HasDragData(IPlaylist::InterfaceID()));
+    EXPECT_FALSE(fView->HasDragData(IPlaylistItem::InterfaceID()));
+    EXPECT_THROW(fView->GetDragData(IPlaylistItem::InterfaceID()), Exception);
+    EXPECT_EQ(fView->GetDragDataLevel(nullptr), -1);
+
+    std::unique_ptr<TSerializableListMimeData> mime(fView->CreateDragData());
+    ASSERT_TRUE(mime);
+    const TRef<IPlaylist> empty = fProgram.Instance()->GetFactory()->CreatePlaylist();
+    EXPECT_TRUE(mime->hasFormat(fView->ClipboardFormat()));
+    EXPECT_TRUE(DataObjectHasListData(mime.get(), empty.Get()));
+    EXPECT_EQ(GetDragSourceFromData(mime.get()), static_cast<ISerializableListDragSource*>(fView.get()));
+    // What another process reads: the playlist's form and the document.
+    const TRef<IPlaylist> dropped = fProgram.Instance()->GetFactory()->CreatePlaylist();
+    ASSERT_TRUE(LoadListFromDataObject(mime.get(), dropped.Get()));
+    ASSERT_EQ(dropped->GetCount(), 2);
+    EXPECT_EQ(dropped->GetItem(0)->GetTitle(), QStringLiteral("Alpha"));
+    EXPECT_EQ(dropped->GetItem(1)->GetTitle(), QStringLiteral("Beta"));
+    TClipboardData document;
+    ASSERT_TRUE(fView->ReadClipboardData(mime.get(), document));
+    EXPECT_EQ(document.Items, (QStringList{first, second}));
+    EXPECT_EQ(document.State.Folder, folder);
 }
 
 TEST_F(DBItemTreeViewTest, DroppedFilesLeaveOutSidecarsAndOtherThanLocalFiles)

@@ -7,6 +7,9 @@
 #include "Classes/Instance/DefaultDirectories.h"
 #include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Lists/StandardAttributes.h"
+#include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Messaging/MessageQueue.h"
+#include "Classes/Objects/ObservableIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Persistence/AttributeValueFormat.h"
@@ -23,7 +26,9 @@
 #include "Foundation/ProgressIndicator.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/TextTools.h"
+#include "GUI/Core/ItemTypeColorTools.h"
 #include "GUI/ItemEditing/MassEditItemForm.h"
+#include "GUI/Skins/SkinPalette.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playlist/Sources/FileDataIntf.h"
@@ -145,6 +150,12 @@ TDBItemTreeView::TDBItemTreeView(QWidget* iOwner, IInstanceData* iInstance, IDBA
     fDatabaseID = iDBAccess->GetDatabaseID();
     if (IModuleList* modules = iInstance->GetModules())
         fHasAdvertisingModule = static_cast<bool>(modules->Find<IDBAdvertisingModule>(false));
+    if (IModuleList* modules = iInstance->GetModules())
+        fCoreGUIModule = modules->Find<ICoreGUIModule>(false);
+    LoadItemTypeColors();
+    if (fCoreGUIModule && MessageQueue())
+        if (const TRef<IObservable> observable = Query<IObservable>(fCoreGUIModule.Get()))
+            MessageQueue()->BeginObserve(observable.Get());
     fClipboardFormat = ClipboardFormatName(fDatabaseID);
 
     QStringList captions{Tr("ID"),       Tr("Ext. ID"),        Tr("Title"),          Tr("Artist"),
@@ -215,6 +226,47 @@ void TDBItemTreeView::SetShowItemColors(TShowItemColors iValue)
 {
     fShowItemColors = iValue;
     viewport()->update();
+}
+
+void TDBItemTreeView::LoadItemTypeColors()
+{
+    fItemTypeColors = ItemTypeColorsOf(fCoreGUIModule.Get());
+}
+
+void TDBItemTreeView::DoProcessMessage(const TMessageRec& iMessage)
+{
+    TDBQueryTreeView::DoProcessMessage(iMessage);
+    if (IsItemTypeColorChange(iMessage, fCoreGUIModule.Get())) {
+        LoadItemTypeColors();
+        viewport()->update();
+    }
+}
+
+QColor TDBItemTreeView::RowColor(IPersistentObject* iObject) const
+{
+    const QString text = iObject->FindString(QStringLiteral("Color"), {});
+    if (!text.isEmpty())
+        return TColorToQColor(StrToColorDef(text, TColor(0xFFFFFF)));
+    const size_t type = size_t(TypeOfRow(iObject));
+    const TColor color = type < fItemTypeColors.size() ? fItemTypeColors[type] : clNone;
+    return color == clNone ? QColor() : TColorToQColor(color);
+}
+
+QVariant TDBItemTreeView::CellStyle(IPersistentObject* iObject, int iColumn, int iRole) const
+{
+    if (!iObject)
+        return {};
+    if (iRole == Qt::TextAlignmentRole) {
+        const bool numeric = iColumn == colDuration || (iColumn >= fFirstMarkerColumn && iColumn < fFirstAttributeColumn) ||
+                             (iColumn >= fFirstLevelColumn && iColumn < fFirstLevelColumn + 3);
+        return numeric ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    }
+    if (iRole != Qt::BackgroundRole || fShowItemColors == sicOff)
+        return {};
+    if (fShowItemColors == sicFirstColumn && header()->logicalIndex(0) != iColumn)
+        return {};
+    const QColor color = RowColor(iObject);
+    return color.isValid() ? QVariant(color) : QVariant();
 }
 
 double TDBItemTreeView::CachedDate(IPersistentObject* iObject, const QString& iMember) const
@@ -990,6 +1042,11 @@ void TDBItemTreeView::ExportAudioFile(const QString& iSourceFilename, const QStr
             CopyFileOrRaise(source, iDestinationFilename, true);
         } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
             TIdHTTPEx::GetFileSync(Instance(), source, iDestinationFilename);
+        } else if (scheme == QLatin1String("ftp")) {
+            // An empty port means 21; the path is sent as it is, not encoded.
+            DownloadFTPFile(Instance(), url.host(), url.port() < 0 ? QString() : QString::number(url.port()),
+                            url.path(QUrl::FullyDecoded), iDestinationFilename, url.userName(QUrl::FullyDecoded),
+                            url.password(QUrl::FullyDecoded));
         } else if (scheme == QLatin1String("file")) {
             CopyFileOrRaise(url.toLocalFile(), iDestinationFilename, true);
         } else {
@@ -1183,9 +1240,29 @@ void TDBItemTreeView::contextMenuEvent(QContextMenuEvent* iEvent)
 
 // ---- drag and drop ----
 
-QMimeData* TDBItemTreeView::CreateDragData()
+bool TDBItemTreeView::HasDragData(const QUuid& iGUID) const
 {
-    auto* mime = new QMimeData;
+    return iGUID == IPlaylist::InterfaceID();
+}
+
+TRef<ISerializableList> TDBItemTreeView::GetDragData(const QUuid& iGUID)
+{
+    if (!HasDragData(iGUID))
+        throw Exception(Tr("Invalid data type"));
+    return GetSelection(nullptr);
+}
+
+int TDBItemTreeView::GetDragDataLevel(const ISerializableList*) const
+{
+    return -1;
+}
+
+TSerializableListMimeData* TDBItemTreeView::CreateDragData()
+{
+    if (!fDragSourceRegistration)
+        fDragSourceRegistration = std::make_unique<TDragSourceRegistration>(this, this);
+    const TRef<IPlaylist> playlistTemplate = Instance()->GetFactory()->CreatePlaylist();
+    TSerializableListMimeData* mime = CreateListDataObject(Instance(), fDragSourceRegistration->Token(), playlistTemplate.Get());
     TClipboardData data;
     data.Operation = coCopy;
     data.State = fNavigationState;
@@ -1198,9 +1275,8 @@ void TDBItemTreeView::startDrag(Qt::DropActions iSupportedActions)
 {
     if (SelectedRows().isEmpty())
         return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(CreateDragData());
-    drag->exec(iSupportedActions & (Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
+    RunListDragDrop(this, CreateDragData(),
+                    iSupportedActions & (Qt::CopyAction | Qt::MoveAction));
 }
 
 QStringList TDBItemTreeView::DroppedFiles(const QMimeData* iMime)

@@ -20,12 +20,15 @@
 #include "DB/GUI/DBMainTypes.h"
 #include "DB/GUI/Forms/TreeViews/DBTreeView.h"
 #include "Foundation/PlaylistItemTypes.h"
+#include "GUI/CoreGUIModuleIntf.h"
 #include "GUI/KestrovaGUITypes.h"
+#include "GUI/Tools/ListDragDrop.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class IDBPermissions;
 class IPersistentArray;
@@ -40,7 +43,7 @@ class QMenu;
 class QMimeData;
 class TDBAccess;
 
-class TDBItemTreeView : public TDBQueryTreeView
+class TDBItemTreeView : public TDBQueryTreeView, public ISerializableListDragSource
 {
 public:
     // The clipboard and drag format of a database's lists.
@@ -82,6 +85,11 @@ public:
     bool ComparesAsText(int iColumn) const override;
     // Adds "EffectiveDuration" from an item made of the row when missing.
     void PrepareObject(IPersistentObject* iObject) override;
+    // The row's own colour, else its item type's, on the cells ShowItemColors
+    // names; numbers right-aligned.
+    QVariant CellStyle(IPersistentObject* iObject, int iColumn, int iRole) const override;
+    // The background a row's coloured cells get; invalid for none.
+    QColor RowColor(IPersistentObject* iObject) const;
 
     // The path inside the storage of a "dbserver:" name of iDatabaseID;
     // other names as they are.
@@ -187,13 +195,20 @@ public:
     TShowItemColors ShowItemColors() const { return fShowItemColors; }
     void SetShowItemColors(TShowItemColors iValue);
 
-    // The drag's data: the playlist formats of the selection and the list's document.
-    QMimeData* CreateDragData();
+    // The drag's data: the playlist formats of the selection (rendered when
+    // a target asks) and the list's document.
+    TSerializableListMimeData* CreateDragData();
+    // Targets in this process take the selected items as a playlist.
+    bool HasDragData(const QUuid& iGUID) const override;
+    TRef<ISerializableList> GetDragData(const QUuid& iGUID) override;
+    int GetDragDataLevel(const ISerializableList* iParent) const override;
     // Shell files of a drop, without ".dbx" and ".kmd" sidecars; at most
     // cMaxClipboardItems local files.
     static QStringList DroppedFiles(const QMimeData* iMime);
 
 protected:
+    // Takes the core GUI module's item-type colours again when they change.
+    void DoProcessMessage(const TMessageRec& iMessage) override;
     void contextMenuEvent(QContextMenuEvent* iEvent) override;
     void startDrag(Qt::DropActions iSupportedActions) override;
     void dragEnterEvent(QDragEnterEvent* iEvent) override;
@@ -206,6 +221,7 @@ private:
     QString FilenameCell(IPersistentObject* iObject) const;
     QString AttributeCell(IPersistentObject* iObject, int iIndex) const;
     void ApplyTextFilter();
+    void LoadItemTypeColors();
     void BuildContextMenu();
     void PasteByItemEdit(const TClipboardData& iData);
     // A "dbserver:" file through the instance's file manager.
@@ -229,6 +245,9 @@ private:
     QString fClipboardFormat;
     TNavigationState fNavigationState;
     TShowItemColors fShowItemColors = sicFirstColumn;
+    TRef<ICoreGUIModule> fCoreGUIModule;
+    std::unique_ptr<TDragSourceRegistration> fDragSourceRegistration;
+    TPlaylistItemTypeColorArray fItemTypeColors{};
     std::vector<bool> fHidden;
 
     QMenu* fContextMenu = nullptr;

@@ -89,7 +89,13 @@ QVariant TDBQueryRowModel::data(const QModelIndex& iIndex, int iRole) const
         return {};
     if (iRole == Qt::DisplayRole)
         return fView.CellText(fRows[size_t(iIndex.row())]->Object.Get(), iIndex.column());
-    return {};
+    return fView.CellStyle(fRows[size_t(iIndex.row())]->Object.Get(), iIndex.column(), iRole);
+}
+
+Qt::ItemFlags TDBQueryRowModel::flags(const QModelIndex& iIndex) const
+{
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(iIndex);
+    return iIndex.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
 }
 
 QVariant TDBQueryRowModel::headerData(int iSection, Qt::Orientation iOrientation, int iRole) const
@@ -431,3 +437,8 @@ int TDBQueryTreeView::CompareRows(IPersistentObject* iA, IPersistentObject* iB, 
 }
 
 void TDBQueryTreeView::PrepareObject(IPersistentObject*) {}
+
+QVariant TDBQueryTreeView::CellStyle(IPersistentObject*, int, int) const
+{
+    return {};
+}

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTreeView>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -52,6 +53,8 @@ public:
     void SetStation(const QString& iValue) { fStation = iValue; }
 
 protected:
+    // Null without a message dispatcher.
+    TVCLMessageQueue* MessageQueue() const { return fMessageQueue.get(); }
     virtual void DoProcessMessage(const TMessageRec& iMessage);
     virtual void DoProcessMessageEx(const TMessageRec& iMessage, int iRemaining, bool iIsLast);
 
@@ -73,6 +76,8 @@ public:
     int rowCount(const QModelIndex& iParent = QModelIndex()) const override;
     int columnCount(const QModelIndex& iParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& iIndex, int iRole) const override;
+    // Rows may be dragged: the view decides what a drag carries.
+    Qt::ItemFlags flags(const QModelIndex& iIndex) const override;
     QVariant headerData(int iSection, Qt::Orientation iOrientation, int iRole) const override;
 
     void SetColumns(const QStringList& iCaptions);
@@ -149,6 +154,9 @@ public:
     virtual bool ComparesAsText(int iColumn) const { Q_UNUSED(iColumn); return false; }
     // Completes a row object before it is stored; does nothing here.
     virtual void PrepareObject(IPersistentObject* iObject);
+    // A row's cell look for roles other than its text (background,
+    // alignment); none here.
+    virtual QVariant CellStyle(IPersistentObject* iObject, int iColumn, int iRole) const;
 
 private:
     void ApplySort();

@@ -14,6 +14,7 @@
 #include "DB/GUI/Forms/Templates/DBTemplateTreeView.h"
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
 #include "DB/Templates/DBTemplateIntf.h"
+#include "GUI/Programs/DragHoverFilter.h"
 #include "GUI/Programs/StdinCommandReader.h"
 #include "modules/DBServer/DBServerTestHost.h"
 
@@ -43,20 +44,6 @@ QString ClassIDs(IDBTemplate* iTemplate)
     return ids.join(u'|');
 }
 
-// Notes that a drag reached the grid.
-class THoverFilter final : public QObject
-{
-public:
-    using QObject::QObject;
-    bool Hovered = false;
-    bool eventFilter(QObject* iWatched, QEvent* iEvent) override
-    {
-        if (iEvent->type() == QEvent::DragEnter || iEvent->type() == QEvent::DragMove)
-            Hovered = true;
-        return QObject::eventFilter(iWatched, iEvent);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,7 +62,7 @@ int main(int argc, char** argv)
     form.show();
     TEditDBTemplateForm& page = *form.ItemsPage();
     TDBTemplateTreeView& tree = *page.TemplateTree();
-    THoverFilter hover;
+    TDragHoverFilter hover;
     tree.viewport()->installEventFilter(&hover);
 
     TStdinCommandReader reader(application, [&](const QStringList& iWords) {
