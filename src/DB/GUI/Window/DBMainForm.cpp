@@ -10,6 +10,8 @@
 #include "DB/Auth/DBPermissionsIntf.h"
 #include "DB/DBAccess.h"
 #include "DB/DBExceptions.h"
+#include "Classes/Objects/FactoryClassAdapter.h"
+#include "DB/GUI/Forms/AdvancedDatabaseSearchForm.h"
 #include "DB/GUI/Forms/TreeViews/DBBrowserTreeView.h"
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
@@ -58,6 +60,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QButtonGroup>
 
 #include <cmath>
 #include <QVBoxLayout>
@@ -288,6 +292,24 @@ void TDBMainForm::BuildLibrary(QWidget* iPage)
     preview->addWidget(fPFLPosition, 1);
     fPFLTime = new QLabel(QStringLiteral("---"), right);
     preview->addWidget(fPFLTime);
+    // The double-click mode: one button down. Inserting into a playlist or
+    // the playout needs their editors in this window, so only these two.
+    auto* clickModes = new QButtonGroup(this);
+    const QList<QPair<QString, QString>> clickModeHints = {
+        {QStringLiteral("Edit"), Tr("Double-clicking an item opens its Properties dialog")},
+        {QStringLiteral("PFL"), Tr("Double-clicking an item starts playback")}};
+    for (const auto& [mode, hint] : clickModeHints) {
+        auto* tool = new QToolButton(right);
+        tool->setText(mode == QLatin1String("Edit") ? Tr("Edit") : Tr("Listen"));
+        tool->setToolTip(hint);
+        tool->setCheckable(true);
+        tool->setProperty("mode", mode);
+        clickModes->addButton(tool);
+        preview->addWidget(tool);
+        fClickModeButtons << tool;
+        connect(tool, &QToolButton::clicked, this, [this, mode = mode] { SetDoubleClickMode(mode); });
+    }
+    SetDoubleClickMode(QStringLiteral("Edit"));
     rightLayout->addLayout(preview);
     fPFLTimer = new QTimer(this);
     fPFLTimer->setInterval(100);
@@ -380,10 +402,8 @@ void TDBMainForm::BuildLibrary(QWidget* iPage)
         fItemList->OnDropFiles = [this](TDBItemTreeView*, const QStringList& iFiles) {
             Guarded([&] { ImportFiles(iFiles, false); });
         };
-    connect(fItemList, &QAbstractItemView::doubleClicked, this, [this] {
-        if (!fItemList->SelectedRows().isEmpty() && (fDoubleClickMode.isEmpty() || fDoubleClickMode == "Edit"))
-            Guarded([this] { EditItem(fItemList->GetDatabaseID(fItemList->SelectedRows().first())); });
-    });
+    connect(fItemList, &QAbstractItemView::doubleClicked, this, [this] { ItemDoubleClicked(); });
+    fItemList->OnDuplicateItem = [this](TDBItemTreeView*) { Guarded([this] { DuplicateSelectedItem(); }); };
 }
 
 void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
@@ -395,6 +415,18 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     connect(fDeleteFolderAction, &QAction::triggered, this, [this] {
         if (Ask(Tr("Do you really want to delete this folder?")))
             Guarded([this] { fFolderTree->DeleteFolder(); });
+    });
+    fNewItemMenu = database->addMenu(Tr("New Item"));
+    connect(fNewItemMenu, &QMenu::aboutToShow, this, [this] { Guarded([this] { FillNewItemMenu(); }); });
+    fAddRemoteFileAction = database->addAction(Tr("File on HTTP/FTP server..."));
+    connect(fAddRemoteFileAction, &QAction::triggered, this, [this] {
+        QString url;
+        if (Hooks.AskRemoteFileURL)
+            url = Hooks.AskRemoteFileURL();
+        else
+            url = QInputDialog::getText(this, Tr("Insert remote file"), Tr("URL"));
+        if (!url.trimmed().isEmpty())
+            Guarded([&] { NewRemoteFileItem(url.trimmed()); });
     });
     fDeleteItemAction = database->addAction(Tr("Delete Item"));
     // Del acts in the item list only, so the search box keeps its own Del.
@@ -411,6 +443,8 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     fInboxAction = database->addAction(DBInboxCaption(0));
     connect(fInboxAction, &QAction::triggered, this, [this] { Guarded([this] { ImportInbox(); }); });
     fSynchronizeMenu = database->addMenu(Tr("Synchronize"));
+    QAction* advancedSearch = database->addAction(Tr("Advanced Search..."));
+    connect(advancedSearch, &QAction::triggered, this, [this] { Guarded([this] { ShowAdvancedSearch(); }); });
     connect(fSynchronizeMenu, &QMenu::aboutToShow, this, [this] { Guarded([this] { FillSynchronizeMenu(); }); });
     database->addSeparator();
     QAction* reload = database->addAction(Tr("Reload"));
@@ -552,6 +586,7 @@ void TDBMainForm::ReadSettings()
     fDoubleClickMode = read(QStringLiteral("DoubleClickMode"), QString());
     if (fDoubleClickMode == QLatin1String("InsertPlayout") && !fSubWindow)
         fDoubleClickMode = QStringLiteral("Edit");
+    SetDoubleClickMode(fDoubleClickMode);
     fItemList->SetShowItemColors(
         TEnum<TShowItemColors>::FromKeyDef(read(QStringLiteral("ShowItemColors"), QStringLiteral("Off")), sicOff));
     fRecursiveAction->setChecked(config->ReadOnOff(cPreferences, fPreferencesSection,
@@ -590,6 +625,9 @@ void TDBMainForm::UpdateActions()
     fNewFolderAction->setEnabled(level >= dbulFolderManager && (nodeType == 4 || nodeType == 5));
     fDeleteFolderAction->setEnabled(level >= dbulFolderManager && fFolderTree->hasFocus() && nodeType == 5);
     fDeleteItemAction->setEnabled(level >= dbulManager && fItemList->FocusedRow() >= 0);
+    const bool newItem = level >= dbulManager && (nodeType == 3 || nodeType == 5);
+    fNewItemMenu->menuAction()->setEnabled(newItem);
+    fAddRemoteFileAction->setEnabled(newItem);
     fImportFilesAction->setEnabled(level >= dbulManager);
     fSynchronizeMenu->menuAction()->setEnabled(level >= dbulManager);
     const TShowItemColors colors = fItemList->ShowItemColors();
@@ -632,17 +670,12 @@ void TDBMainForm::SearchEnter()
         Show(Tr("Please enter at least %1 characters.").arg(minChars));
         return;
     }
-    fFolderTree->SetFocusedNode(nullptr);
-    fFolderTree->clearSelection();
     IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
     if (!factory)
         return;
     const TRef<IItemSearchQuery> query = factory->CreateItemSearchQuery(text);
     query->SetLimit(limit);
-    if (fDBAccess->GetCapabilities().Contains(dbcAdvancedSearch))
-        fItemList->SetItemFilter(ItemSearchQueryToParams(query.Get()).Get(), QStringLiteral("/search"));
-    else
-        fItemList->SetItemFilter(ItemSearchQueryToSimpleParams(query.Get()).Get(), QStringLiteral("/items"));
+    ApplySearchQuery(query.Get());
 }
 
 void TDBMainForm::ExecuteCommand(const QString& iCommand)
@@ -686,12 +719,22 @@ void TDBMainForm::EditItem(const QString& iID)
             open->activateWindow();
             return;
         }
-    auto* form = new TEditPlaylistItemForm(this, Instance(), fContext.Get(), item.Get(), omDefault, false,
-                                           UserLevel() < dbulManager, true);
+    CreateItemDialog(item.Get(), false)->show();
+}
+
+TEditPlaylistItemForm* TDBMainForm::CreateItemDialog(IPlaylistItem* iItem, bool iNew)
+{
+    auto* form = new TEditPlaylistItemForm(this, Instance(), fContext.Get(), iItem, iNew ? omFirst : omDefault, false,
+                                           !iNew && UserLevel() < dbulManager, !iNew);
+    form->SetIsNew(iNew);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->ShowError = [this](const QString& iText) { Show(iText); };
     form->OnSave = [this](TEditPlaylistItemForm* iForm, bool& ioCanClose) {
         try {
+            if (iForm->IsNew()) {
+                SaveNewItem(iForm);
+                return;
+            }
             Access().UpdatePlaylistItem(iForm->Item());
             const int row = fItemList->NodeOfID(iForm->Item()->GetDatabaseID());
             if (row >= 0)
@@ -720,7 +763,130 @@ void TDBMainForm::EditItem(const QString& iID)
         fEditItemForms.removeAll(QPointer<TEditPlaylistItemForm>(iForm));
     };
     fEditItemForms << form;
-    form->show();
+    return form;
+}
+
+QList<TRef<IFactoryClass>> TDBMainForm::NewItemClasses() const
+{
+    QList<TRef<IFactoryClass>> classes;
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    if (!factory)
+        return classes;
+    // Item classes are registered as playlist items; only those made to live
+    // in a database are offered.
+    for (const TRef<IFactoryClass>& cls : factory->GetClasses(IPlaylistItem::InterfaceID()))
+        if (Query<IDBAddablePlaylistItem>(cls->CreateInstance(Instance())))
+            classes << cls;
+    return classes;
+}
+
+void TDBMainForm::FillNewItemMenu()
+{
+    fNewItemMenu->clear();
+    for (const TRef<IFactoryClass>& cls : NewItemClasses()) {
+        QAction* action = fNewItemMenu->addAction(cls->GetClassDescription());
+        connect(action, &QAction::triggered, this, [this, cls] { Guarded([&] { NewItem(cls.Get()); }); });
+    }
+}
+
+void TDBMainForm::NewItem(IFactoryClass* iClass)
+{
+    const TRef<IPlaylistItem> item = QueryForced<IPlaylistItem>(iClass->CreateInstance(Instance()));
+    if (!QueryNewStreamURL(Instance(), fContext.Get(), item.Get(), Hooks.AskStreamURL))
+        return;
+    OpenNewItem(item.Get());
+}
+
+void TDBMainForm::NewRemoteFileItem(const QString& iURL)
+{
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    if (!factory)
+        return;
+    const TRef<IPlaylistItem> item = factory->CreatePlaylistItemFromFile(iURL, factory->GetDefaultImportTasks(), nullptr);
+    if (item)
+        OpenNewItem(item.Get());
+}
+
+void TDBMainForm::OpenNewItem(IPlaylistItem* iItem)
+{
+    CreateItemDialog(iItem, true)->show();
+}
+
+void TDBMainForm::SaveNewItem(TEditPlaylistItemForm* iForm)
+{
+    const TRef<IPlaylistItem> item = QueryForced<IPlaylistItem>(iForm->Item()->Clone().Get());
+    item->SetDatabase(fDBAccess->GetDatabaseUniqueID());
+    const QString folder = fFolderTree->FocusedNodeType() == 5 ? fFolderTree->FocusedID() : QString();
+    item->SetDatabaseID(fDBAccess->AddPlaylistItem(item.Get(), folder));
+    fItemList->AddItem(item.Get());
+    UpdateStatusText();
+}
+
+void TDBMainForm::DuplicateSelectedItem()
+{
+    const QStringList ids = fItemList->GetSelectedIDs();
+    if (ids.isEmpty())
+        return;
+    const TRef<IPlaylistItem> item =
+        QueryForced<IPlaylistItem>(fDBAccess->CreatePlaylistItem(ids.first(), false)->Clone().Get());
+    if (const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(item.Get())) {
+        const TFileNameKind kind = ClassifyFileName(file->GetFilename());
+        if (kind == fnkLocal || kind == fnkDBServer)
+            throw EMessage(Tr("File items cannot be duplicated."));
+    }
+    item->SetDatabase(QString());
+    item->SetDatabaseID(QString());
+    fDBAccess->AddPlaylistItem(item.Get(), fItemList->GetEffectiveFolder());
+    fItemList->Reload(false);
+}
+
+void TDBMainForm::SetDoubleClickMode(const QString& iMode)
+{
+    // The insert modes need the playlist editor or the playout in this
+    // window; they stay stored as read so a window with them keeps its choice.
+    static const QStringList known = {QStringLiteral("Edit"), QStringLiteral("PFL"), QStringLiteral("InsertPlaylist"),
+                                      QStringLiteral("InsertPlayout")};
+    fDoubleClickMode = known.contains(iMode) ? iMode : QStringLiteral("Edit");
+    const QString shown = fDoubleClickMode == QLatin1String("PFL") ? fDoubleClickMode : QStringLiteral("Edit");
+    for (QToolButton* button : std::as_const(fClickModeButtons))
+        button->setChecked(button->property("mode").toString() == shown);
+}
+
+void TDBMainForm::ItemDoubleClicked()
+{
+    const QList<int> rows = fItemList->SelectedRows();
+    if (rows.isEmpty())
+        return;
+    if (fDoubleClickMode == QLatin1String("PFL"))
+        PreviewStart();
+    else
+        Guarded([&] { EditItem(fItemList->GetDatabaseID(rows.first())); });
+}
+
+void TDBMainForm::ShowAdvancedSearch()
+{
+    if (!fAdvancedSearch) {
+        fAdvancedSearch = new TAdvancedDatabaseSearchForm(this, fContext.Get(), Instance());
+        fAdvancedSearch->setWindowFlags(Qt::Window);
+        fAdvancedSearch->OnSearch = [this](TAdvancedDatabaseSearchForm* iForm) {
+            Guarded([&] { ApplySearchQuery(iForm->GetSearchQuery().Get()); });
+        };
+    }
+    fAdvancedSearch->show();
+    fAdvancedSearch->raise();
+    fAdvancedSearch->activateWindow();
+}
+
+void TDBMainForm::ApplySearchQuery(IItemSearchQuery* iQuery)
+{
+    if (!iQuery)
+        return;
+    fFolderTree->SetFocusedNode(nullptr);
+    fFolderTree->clearSelection();
+    if (fDBAccess->GetCapabilities().Contains(dbcAdvancedSearch))
+        fItemList->SetItemFilter(ItemSearchQueryToParams(iQuery).Get(), QStringLiteral("/search"));
+    else
+        fItemList->SetItemFilter(ItemSearchQueryToSimpleParams(iQuery).Get(), QStringLiteral("/items"));
 }
 
 void TDBMainForm::DeleteSelectedItems()

@@ -19,6 +19,8 @@
 #include "DB/DBTools.h"
 #include "DB/DBTypes.h"
 #include "DB/GUI/DBMainTypes.h"
+#include "DB/GUI/Forms/AdvancedDatabaseSearchForm.h"
+#include "DB/GUI/Forms/InputQueryHistoryForm.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
 #include "DB/GUI/Window/DBMainFormProgressIndicator.h"
 #include "GUI/Windows/BaseInstanceForm.h"
@@ -30,6 +32,8 @@
 #include <functional>
 
 class IDBPermissions;
+class IFactoryClass;
+class IItemSearchQuery;
 class ISourceControl;
 class QSlider;
 class QToolButton;
@@ -98,6 +102,10 @@ public:
         // "Delete file ... from disk?": 0 Yes, 1 Yes to All, 2 No, 3 No to All.
         std::function<int(const QString& iFile)> AskDeleteFile;
         std::function<TAbortRetryIgnore(const QString& iMessage)> AskAbortRetryIgnore;
+        // "Insert remote file": the URL, empty for Cancel.
+        std::function<QString()> AskRemoteFileURL;
+        // The stream URL prompt of a new stream item.
+        TInputQueryShow AskStreamURL;
         // Runs the voice-track recorder; empty while the playlist editor is not part of this window.
         std::function<void()> RunVoiceTrack;
         // The import dialog and its progress window.
@@ -142,6 +150,25 @@ public:
     QSlider* PreviewPosition() const { return fPFLPosition; }
     QLabel* PreviewTime() const { return fPFLTime; }
 
+    // New library items: the factory's item classes that can go into a
+    // database, each opening the properties dialog of a new item whose
+    // saving adds it to the focused folder.
+    QList<TRef<IFactoryClass>> NewItemClasses() const;
+    void NewItem(IFactoryClass* iClass);
+    void NewRemoteFileItem(const QString& iURL);
+    void OpenNewItem(IPlaylistItem* iItem);
+    // A copy of the first selected item in the list's folder; file items refused.
+    void DuplicateSelectedItem();
+    // The double click on a list row by the chosen mode: "Edit" or "PFL";
+    // the insert modes are kept as stored and open the dialog meanwhile.
+    QString DoubleClickMode() const { return fDoubleClickMode; }
+    void SetDoubleClickMode(const QString& iMode);
+    void ItemDoubleClicked();
+    // The modeless advanced search; its searches fill the list.
+    void ShowAdvancedSearch();
+    TAdvancedDatabaseSearchForm* AdvancedSearchForm() const { return fAdvancedSearch; }
+    void ApplySearchQuery(IItemSearchQuery* iQuery);
+
     // Library commands.
     void SearchEnter();
     void SetFilterMode(TDBFilterMode iMode);
@@ -168,6 +195,9 @@ public:
     QProgressBar* ProgressBar() const { return fProgressBar; }
     QAction* InboxAction() const { return fInboxAction; }
     QAction* DeleteItemAction() const { return fDeleteItemAction; }
+    QMenu* NewItemMenu() const { return fNewItemMenu; }
+    QAction* AddRemoteFileAction() const { return fAddRemoteFileAction; }
+    const QList<QToolButton*>& ClickModeButtons() const { return fClickModeButtons; }
     const QList<QPointer<TDBSyncForm>>& SyncForms() const { return fSyncForms; }
 
 protected:
@@ -189,6 +219,9 @@ private:
     void WriteSettings();
     void UpdateCaption();
     void UpdateActions();
+    void FillNewItemMenu();
+    void SaveNewItem(TEditPlaylistItemForm* iForm);
+    TEditPlaylistItemForm* CreateItemDialog(IPlaylistItem* iItem, bool iNew);
     void RemoveFromFolder(const QStringList& iIDs);
     void DeleteFromDatabase(const QStringList& iIDs);
     void Show(const QString& iMessage);
@@ -236,6 +269,10 @@ private:
     QAction* fNewFolderAction = nullptr;
     QAction* fDeleteFolderAction = nullptr;
     QAction* fDeleteItemAction = nullptr;
+    QMenu* fNewItemMenu = nullptr;
+    QAction* fAddRemoteFileAction = nullptr;
+    QList<QToolButton*> fClickModeButtons;
+    QPointer<TAdvancedDatabaseSearchForm> fAdvancedSearch;
     QAction* fImportFilesAction = nullptr;
     QAction* fRecursiveAction = nullptr;
     QList<QAction*> fItemColorActions;

@@ -389,3 +389,141 @@ TEST_F(DBMainFormTest, PreviewControlsWithoutAPlayingItem)
     EXPECT_TRUE(form->PreviewStopButton()->isChecked());
     EXPECT_EQ(form->PreviewTime()->text(), QStringLiteral("---"));
 }
+
+TEST_F(DBMainFormTest, NewItemsOfferDatabaseClassesAndSavingAddsThemToTheList)
+{
+    const auto form = Open();
+    QStringList offered;
+    TRef<IFactoryClass> dummy;
+    TRef<IFactoryClass> stream;
+    for (const TRef<IFactoryClass>& cls : form->NewItemClasses()) {
+        offered << cls->GetClassID();
+        if (cls->GetClassID() == QLatin1String("Dummy"))
+            dummy = cls;
+        if (cls->GetClassID() == QLatin1String("Stream"))
+            stream = cls;
+    }
+    ASSERT_TRUE(dummy && stream) << offered.join(u',').toStdString();
+    // A stream item asks for its URL first; Cancel opens nothing.
+    form->Hooks.AskStreamURL = [](TInputQueryHistoryForm&) { return int(QDialog::Rejected); };
+    form->NewItem(stream.Get());
+    EXPECT_TRUE(form->EditItemForms().isEmpty());
+
+    form->NewItem(dummy.Get());
+    ASSERT_EQ(form->EditItemForms().size(), 1);
+    TEditPlaylistItemForm* dialog = form->EditItemForms().first();
+    EXPECT_TRUE(dialog->IsNew());
+    EXPECT_FALSE(dialog->ReadOnly());
+    dialog->Item()->SetTitle(QStringLiteral("Jingle"));
+    bool canClose = true;
+    dialog->OnSave(dialog, canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_EQ(fAccess->Added, QStringList{QStringLiteral("Jingle#") + fAccess->GetDatabaseUniqueID() + u'@'});
+    EXPECT_TRUE(fAccess->Updated.isEmpty()) << "a new item is added, not updated";
+    EXPECT_EQ(form->ItemList()->GetAllIDs(), QStringList{"101"});
+}
+
+TEST_F(DBMainFormTest, AFileOnARemoteServerOpensANewItemForItsURL)
+{
+    const auto form = Open();
+    QString answer;
+    form->Hooks.AskRemoteFileURL = [&answer] { return answer; };
+    form->AddRemoteFileAction()->setEnabled(true);
+    form->AddRemoteFileAction()->trigger();
+    EXPECT_TRUE(form->EditItemForms().isEmpty()) << "an empty answer";
+    answer = QStringLiteral("http://media.example/news.mp3");
+    form->AddRemoteFileAction()->trigger();
+    ASSERT_EQ(form->EditItemForms().size(), 1);
+    TEditPlaylistItemForm* dialog = form->EditItemForms().first();
+    EXPECT_TRUE(dialog->IsNew());
+    ASSERT_TRUE(dialog->Item()->AsFile());
+    EXPECT_EQ(dialog->Item()->AsFile()->GetFilename(), answer);
+}
+
+TEST_F(DBMainFormTest, DuplicatingCopiesAllButLocalAndServerFiles)
+{
+    struct TCase
+    {
+        const char* Class;
+        const char* Filename;
+        const char* Added; // empty: refused with the message
+    };
+    const TCase cases[] = {
+        {"File", "/music/1.mp3", ""},
+        {"File", "dbserver:DB1:1:1.mp3", ""},
+        {"File", "http://media.example/1.mp3", "1.mp3@"},
+        {"Dummy", "", "Title 1#@"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Filename);
+        fAccess->Added.clear();
+        fMessages.clear();
+        const TRef<IPlaylistItem> item = fEnvironment.Create(QString::fromLatin1(c.Class));
+        if (const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(item.Get()))
+            file->SetFilename(QString::fromLatin1(c.Filename));
+        item->SetTitle(QStringLiteral("Title 1"));
+        item->SetDatabase(QStringLiteral("DB1"));
+        item->SetDatabaseID(QStringLiteral("1"));
+        fAccess->Items.insert(QStringLiteral("1"), item);
+        const auto form = Open();
+        ShowRows(*form, {"1"});
+        ASSERT_TRUE(form->ItemList()->OnDuplicateItem);
+        form->ItemList()->OnDuplicateItem(form->ItemList());
+        if (*c.Added) {
+            EXPECT_EQ(fAccess->Added, QStringList{QString::fromLatin1(c.Added)});
+            EXPECT_TRUE(fMessages.isEmpty());
+            EXPECT_EQ(item->GetDatabaseID(), QStringLiteral("1")) << "the original keeps its ID";
+        } else {
+            EXPECT_TRUE(fAccess->Added.isEmpty());
+            EXPECT_EQ(fMessages, QStringList{"File items cannot be duplicated."});
+        }
+    }
+}
+
+TEST_F(DBMainFormTest, TheDoubleClickModeChoosesBetweenTheDialogAndThePreviewAndIsKept)
+{
+    FileItem(QStringLiteral("7"));
+    {
+        const auto form = Open();
+        ASSERT_EQ(form->ClickModeButtons().size(), 2);
+        EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("Edit"));
+        EXPECT_TRUE(form->ClickModeButtons()[0]->isChecked());
+        ShowRows(*form, {"7"});
+        form->ItemDoubleClicked();
+        EXPECT_EQ(form->EditItemForms().size(), 1);
+        form->ClickModeButtons()[1]->click();
+        EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("PFL"));
+        EXPECT_FALSE(form->ClickModeButtons()[0]->isChecked());
+        form->ItemDoubleClicked();
+        EXPECT_EQ(form->EditItemForms().size(), 1) << "the preview mode opens no dialog";
+    }
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"),
+                                  QStringLiteral("DoubleClickMode"), {}),
+              QStringLiteral("PFL"));
+    {
+        const auto form = Open();
+        EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("PFL"));
+        EXPECT_TRUE(form->ClickModeButtons()[1]->isChecked());
+    }
+    // An unknown stored mode falls back to the dialog.
+    fConfig->WriteString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"), QStringLiteral("DoubleClickMode"),
+                         QStringLiteral("Explode"));
+    EXPECT_EQ(Open()->DoubleClickMode(), QStringLiteral("Edit"));
+}
+
+TEST_F(DBMainFormTest, TheAdvancedSearchIsOneModelessWindowWhoseSearchFillsTheList)
+{
+    const auto form = Open();
+    form->ShowAdvancedSearch();
+    TAdvancedDatabaseSearchForm* search = form->AdvancedSearchForm();
+    ASSERT_TRUE(search);
+    EXPECT_FALSE(search->isModal());
+    form->ShowAdvancedSearch();
+    EXPECT_EQ(form->AdvancedSearchForm(), search);
+    const int requests = int(fAccess->Requests.size());
+    ASSERT_TRUE(search->OnSearch);
+    search->OnSearch(search);
+    EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+    ASSERT_GT(fAccess->Requests.size(), requests);
+    EXPECT_TRUE(fAccess->Requests.last().startsWith(QStringLiteral("GET /items"))) << fAccess->Requests.last().toStdString();
+}
