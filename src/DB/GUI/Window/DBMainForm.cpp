@@ -18,7 +18,10 @@
 #include "DB/GUI/Window/DBImportFilesForm.h"
 #include "DB/GUI/Window/DBSyncForm.h"
 #include "DB/GUI/Window/DBWindowTools.h"
+#include "Classes/Instance/DefaultDirectories.h"
 #include "Foundation/EnumHelpers.h"
+#include "Foundation/FileDialogFilters.h"
+#include "Foundation/FileTools.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PathTools.h"
 #include "Foundation/PersistentStorage.h"
@@ -245,12 +248,13 @@ void TDBMainForm::Show(const QString& iMessage)
         QMessageBox::information(this, QCoreApplication::applicationName(), iMessage);
 }
 
-bool TDBMainForm::Ask(const QString& iQuestion)
+bool TDBMainForm::Ask(const QString& iQuestion, bool iYesDefault)
 {
     if (Hooks.AskYesNo)
         return Hooks.AskYesNo(iQuestion);
     return QMessageBox::question(this, QCoreApplication::applicationName(), iQuestion,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 iYesDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TDBMainForm::Guarded(const std::function<void()>& iAction)
@@ -404,6 +408,9 @@ void TDBMainForm::BuildLibrary(QWidget* iPage)
         };
     connect(fItemList, &QAbstractItemView::doubleClicked, this, [this] { ItemDoubleClicked(); });
     fItemList->OnDuplicateItem = [this](TDBItemTreeView*) { Guarded([this] { DuplicateSelectedItem(); }); };
+    fItemList->OnReplaceDummyByFile = [this](TDBItemTreeView*) { Guarded([this] { ReplaceSelected(roDummyByFile); }); };
+    fItemList->OnReplaceFileByDummy = [this](TDBItemTreeView*) { Guarded([this] { ReplaceSelected(roFileByDummy); }); };
+    fItemList->OnReplaceFileByFile = [this](TDBItemTreeView*) { Guarded([this] { ReplaceSelected(roFileByFile); }); };
 }
 
 void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
@@ -838,6 +845,186 @@ void TDBMainForm::DuplicateSelectedItem()
     item->SetDatabaseID(QString());
     fDBAccess->AddPlaylistItem(item.Get(), fItemList->GetEffectiveFolder());
     fItemList->Reload(false);
+}
+
+QString TDBMainForm::AudioFileFilter() const
+{
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    return factory ? GetAudioFileFilter(factory->GetAudioFileExtensions()->ToStringArray()) : QString();
+}
+
+void TDBMainForm::ReplaceSelected(TReplaceOperation iOperation)
+{
+    const QStringList ids = fItemList->GetSelectedIDs();
+    if (ids.isEmpty())
+        return;
+    const TRef<IPlaylistItem> item = fDBAccess->CreatePlaylistItem(ids.first(), false);
+    bool replaced = false;
+    switch (iOperation) {
+    case roDummyByFile:
+        replaced = ReplaceDummyByFile(item.Get());
+        break;
+    case roFileByDummy:
+        replaced = bool(ReplaceFileByDummy(item.Get()));
+        break;
+    case roFileByFile:
+        replaced = ReplaceFileByFile(item.Get());
+        break;
+    }
+    if (replaced)
+        fItemList->Reload(false);
+}
+
+TRef<IPlaylistItem> TDBMainForm::PickReplacementFile()
+{
+    const QString file = Hooks.PickAudioFile ? Hooks.PickAudioFile()
+                                             : QFileDialog::getOpenFileName(this, Tr("Open"), QString(), AudioFileFilter());
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    if (file.isEmpty() || !factory)
+        return {};
+    TFileImportTasks tasks = factory->GetDefaultImportTasks();
+    tasks.Exclude(fitAutoSaveKMD);
+    const TRef<IPlaylistItem> item = factory->CreateFilePlaylistItem(file, tasks);
+    if (item && !item->GetDatabaseID().isEmpty() && item->GetDatabase() == fDBAccess->GetDatabaseUniqueID()) {
+        Show(Tr("This file cannot be used because it is already contained in the datababase (ID: %1).")
+                 .arg(item->GetDatabaseID()));
+        return {};
+    }
+    return item;
+}
+
+bool TDBMainForm::ReplaceDummyByFile(IPlaylistItem* iItem)
+{
+    const TRef<IPlaylistItem> item = PickReplacementFile();
+    const TRef<IFilePlaylistItem> file = item ? Query<IFilePlaylistItem>(item.Get()) : TRef<IFilePlaylistItem>();
+    if (!file)
+        return false;
+    if (!iItem->GetDatabaseID().isEmpty()) {
+        item->SetDatabase(iItem->GetDatabase());
+        item->SetDatabaseID(iItem->GetDatabaseID());
+        if (item->GetExternalID().isEmpty())
+            item->SetExternalID(iItem->GetExternalID());
+    } else {
+        // Everything of the old item but the length, which is the new file's.
+        const QString filename = file->GetFilename();
+        const double duration = item->GetDuration();
+        QueryForced<ISerializable>(item.Get())->Assign(QueryForced<ISerializable>(iItem).Get());
+        file->SetFilename(filename);
+        item->SetDuration(duration);
+    }
+    const QString filename = file->GetFilename();
+    for (const TDBStorageInfo& storage : fDBAccess->GetStorages())
+        if (!storage.Location.isEmpty() && filename.startsWith(storage.Location, Qt::CaseInsensitive)) {
+            Access().UpdatePlaylistItem(item.Get());
+            return true;
+        }
+    TDBImportFileTaskList tasks;
+    tasks.AddItem(item.Get(), iItem->GetDatabaseID());
+    const QString folder = fFolderTree->FocusedNodeType() == 5 ? fFolderTree->FocusedID() : QStringLiteral("unsorted");
+    if (!ImportFilesInteractive(this, Instance(), fContext.Get(), folder, true, tasks, fCurrentStation, fDBAccess.Get(),
+                                Hooks.Import) ||
+        !tasks[0].WasImported)
+        return false;
+    if (ClassifyFileName(filename) == fnkLocal &&
+        Ask(Tr("File was uploaded sucessfully. Do you want to delete the original file %1 now?").arg(filename))) {
+        QFile original(filename);
+        if (!original.remove())
+            Show(Tr("Error deleting %1: %2").arg(filename, original.errorString()));
+    }
+    return true;
+}
+
+bool TDBMainForm::SaveCopyBeforeDeleting(IPlaylistItem* iItem)
+{
+    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(iItem);
+    const QString source = file ? file->GetFilename() : QString();
+    if (ClassifyFileName(source) != fnkLocal) {
+        Show(Tr("Operation only supported for local files."));
+        return false;
+    }
+    const QString name = QFileInfo(source).fileName();
+    QString target;
+    if (Hooks.AskCopyName) {
+        target = Hooks.AskCopyName(name);
+    } else {
+        IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr;
+        const QString folder = config ? GetDefaultDirectory(config, ddArchiveDBFiles) : QString();
+        target = QFileDialog::getSaveFileName(this, Tr("Save a copy"),
+                                              folder.isEmpty() ? name : QDir(folder).filePath(name),
+                                              Tr("All files") + QStringLiteral(" (*)"));
+    }
+    if (target.isEmpty())
+        return false;
+    try {
+        CopyFileOrRaise(source, target, true);
+    } catch (const std::exception& e) {
+        Show(Tr("Error copying file: %1").arg(DBWindowErrorText(e)));
+        return false;
+    }
+    const QString attribute = fDBAccess->GetConfigValue(QStringLiteral("ArchivedFilenamesAttribute"), QString());
+    if (!attribute.isEmpty()) {
+        const TRef<IStrings> attributes = iItem->GetAttributes();
+        const QString earlier = attributes->GetValue(attribute);
+        attributes->SetValue(attribute, earlier.isEmpty() ? target : target + u'\r' + earlier);
+    }
+    return true;
+}
+
+TRef<IPlaylistItem> TDBMainForm::ReplaceFileByDummy(IPlaylistItem* iItem)
+{
+    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(iItem);
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    if (!file || !factory)
+        return {};
+    if (Ask(Tr("This will delete the original audio file from disk. Do you want to save a copy before doing so?"),
+            true)) {
+        if (!SaveCopyBeforeDeleting(iItem))
+            return {};
+    } else if (!Ask(Tr("Really delete %1 without saving a copy first?").arg(file->GetFilename()))) {
+        return {};
+    }
+    const TRef<IPlaylistItem> dummy =
+        QueryForced<IPlaylistItem>(factory->CreateObjectByClassID(IPlaylistItem::InterfaceID(), QStringLiteral("Dummy")));
+    QueryForced<ISerializable>(dummy.Get())->Assign(QueryForced<ISerializable>(iItem).Get());
+    dummy->SetDatabase(iItem->GetDatabase());
+    dummy->SetDatabaseID(iItem->GetDatabaseID());
+    try {
+        Access().DeleteFile(file->GetFilename());
+    } catch (const std::exception& e) {
+        Show(Tr("Error deleting %1: %2").arg(file->GetFilename(), DBWindowErrorText(e)));
+    }
+    Access().UpdatePlaylistItem(dummy.Get());
+    return dummy;
+}
+
+bool TDBMainForm::ReplaceFileByFile(IPlaylistItem* iItem)
+{
+    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(iItem);
+    if (!file)
+        return false;
+    if (ClassifyFileName(file->GetFilename()) != fnkLocal) {
+        const TRef<IPlaylistItem> dummy = ReplaceFileByDummy(iItem);
+        if (!dummy)
+            return false;
+        if (!ReplaceDummyByFile(dummy.Get()))
+            Show(Tr("Operation was canceled. The original file has been replaced by a dummy."));
+        return true;
+    }
+    const TRef<IPlaylistItem> replacement = PickReplacementFile();
+    const TRef<IFilePlaylistItem> newFile =
+        replacement ? Query<IFilePlaylistItem>(replacement.Get()) : TRef<IFilePlaylistItem>();
+    if (!newFile)
+        return false;
+    try {
+        CopyFileOrRaise(newFile->GetFilename(), file->GetFilename(), true);
+    } catch (const std::exception& e) {
+        Show(Tr("Error copying file: %1").arg(DBWindowErrorText(e)));
+        return false;
+    }
+    iItem->SetDuration(replacement->GetDuration());
+    Access().UpdatePlaylistItem(iItem);
+    fItemList->UpdateItem(iItem);
+    return true;
 }
 
 void TDBMainForm::SetDoubleClickMode(const QString& iMode)

@@ -106,6 +106,10 @@ public:
         std::function<QString()> AskRemoteFileURL;
         // The stream URL prompt of a new stream item.
         TInputQueryShow AskStreamURL;
+        // The replacement audio file of an item, empty for Cancel.
+        std::function<QString()> PickAudioFile;
+        // Where the copy of a file goes before it is deleted, empty for Cancel.
+        std::function<QString(const QString& iProposedName)> AskCopyName;
         // Runs the voice-track recorder; empty while the playlist editor is not part of this window.
         std::function<void()> RunVoiceTrack;
         // The import dialog and its progress window.
@@ -169,6 +173,21 @@ public:
     TAdvancedDatabaseSearchForm* AdvancedSearchForm() const { return fAdvancedSearch; }
     void ApplySearchQuery(IItemSearchQuery* iQuery);
 
+    // Replacing the audio of the first selected item; the list is reloaded
+    // when the replacement went through.
+    enum TReplaceOperation
+    {
+        roDummyByFile,
+        roFileByDummy,
+        roFileByFile
+    };
+    void ReplaceSelected(TReplaceOperation iOperation);
+    // Each true when the item was replaced; the dummy replacing a file is
+    // returned, empty when the user stopped.
+    bool ReplaceDummyByFile(IPlaylistItem* iItem);
+    TRef<IPlaylistItem> ReplaceFileByDummy(IPlaylistItem* iItem);
+    bool ReplaceFileByFile(IPlaylistItem* iItem);
+
     // Library commands.
     void SearchEnter();
     void SetFilterMode(TDBFilterMode iMode);
@@ -220,12 +239,15 @@ private:
     void UpdateCaption();
     void UpdateActions();
     void FillNewItemMenu();
+    TRef<IPlaylistItem> PickReplacementFile();
+    bool SaveCopyBeforeDeleting(IPlaylistItem* iItem);
+    QString AudioFileFilter() const;
     void SaveNewItem(TEditPlaylistItemForm* iForm);
     TEditPlaylistItemForm* CreateItemDialog(IPlaylistItem* iItem, bool iNew);
     void RemoveFromFolder(const QStringList& iIDs);
     void DeleteFromDatabase(const QStringList& iIDs);
     void Show(const QString& iMessage);
-    bool Ask(const QString& iQuestion);
+    bool Ask(const QString& iQuestion, bool iYesDefault = false);
     void Guarded(const std::function<void()>& iAction);
 
     const TRef<IDBAccess> fDBAccess;

@@ -527,3 +527,150 @@ TEST_F(DBMainFormTest, TheAdvancedSearchIsOneModelessWindowWhoseSearchFillsTheLi
     ASSERT_GT(fAccess->Requests.size(), requests);
     EXPECT_TRUE(fAccess->Requests.last().startsWith(QStringLiteral("GET /items"))) << fAccess->Requests.last().toStdString();
 }
+
+namespace {
+
+QByteArray ReadBack(const QString& iFilename)
+{
+    QFile file(iFilename);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST_F(DBMainFormTest, ADummyTakesAStoredFileOrUploadsAndOffersToDeleteTheOriginal)
+{
+    QTemporaryDir storage;
+    QTemporaryDir outside;
+    const QString stored = storage.filePath(QStringLiteral("take.mp3"));
+    const QString local = outside.filePath(QStringLiteral("upload.mp3"));
+    WriteFileBytes(stored, "x");
+    WriteFileBytes(local, "x");
+    fAccess->Global = {{QStringLiteral("ImportStorage"), QStringLiteral("1")}};
+    fAccess->Storages = {TDBStorageInfo{QStringLiteral("1"), QStringLiteral("Main"), {}, storage.path() + u'/', {}, {}}};
+    const TRef<IPlaylistItem> dummy = fEnvironment.Create(QStringLiteral("Dummy"));
+    dummy->SetDatabaseID(QStringLiteral("5"));
+    dummy->SetExternalID(QStringLiteral("EXT5"));
+    fAccess->Items.insert(QStringLiteral("5"), dummy);
+    const auto form = Open();
+    form->Hooks.Import.RunDialog = [](TDBImportFilesForm&) { return true; };
+    form->Hooks.Import.CreateProgress = [](QWidget*, const QString&) -> TRef<IProgressIndicator> {
+        return MakeRef<TDummyProgressIndicator>();
+    };
+    QString picked = stored;
+    form->Hooks.PickAudioFile = [&picked] { return picked; };
+    ShowRows(*form, {"5"});
+    ASSERT_TRUE(form->ItemList()->OnReplaceDummyByFile);
+    form->ItemList()->OnReplaceDummyByFile(form->ItemList());
+    EXPECT_EQ(fAccess->Updated, QStringList{QStringLiteral("5=") + stored}) << "a file in a storage is only written";
+    EXPECT_TRUE(fAccess->Uploads.isEmpty());
+
+    picked = local;
+    QStringList questions;
+    form->Hooks.AskYesNo = [&questions](const QString& iQuestion) {
+        questions << iQuestion;
+        return true;
+    };
+    ShowRows(*form, {"5"});
+    form->ItemList()->OnReplaceDummyByFile(form->ItemList());
+    ASSERT_EQ(fAccess->Uploads.size(), 1);
+    EXPECT_TRUE(fAccess->Uploads.first().endsWith(QStringLiteral("|5"))) << fAccess->Uploads.first().toStdString();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("File was uploaded sucessfully. Do you want to delete the original "
+                                                    "file %1 now?")
+                                         .arg(local)});
+    EXPECT_FALSE(QFileInfo::exists(local));
+    EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+
+    // Cancel in the file dialog changes nothing.
+    picked.clear();
+    fAccess->Updated.clear();
+    form->ItemList()->OnReplaceDummyByFile(form->ItemList());
+    EXPECT_TRUE(fAccess->Updated.isEmpty());
+}
+
+TEST_F(DBMainFormTest, AFileBecomesADummyOnlyWithItsCopyKeptOrAfterASecondQuestion)
+{
+    QTemporaryDir folder;
+    const QString original = folder.filePath(QStringLiteral("old.mp3"));
+    const QString archive = folder.filePath(QStringLiteral("archive.mp3"));
+    struct TCase
+    {
+        const char* Name;
+        QString Filename;
+        QList<bool> Answers; // to the questions in turn
+        QString CopyTo;
+        bool Replaced;
+        QStringList Messages;
+    };
+    const TCase cases[] = {
+        {"copy kept", original, {true}, archive, true, {}},
+        {"copy cancelled", original, {true}, QString(), false, {}},
+        {"copy refused for a remote file", QStringLiteral("http://media.example/old.mp3"), {true}, archive, false,
+         {QStringLiteral("Operation only supported for local files.")}},
+        {"no copy, confirmed", original, {false, true}, QString(), true, {}},
+        {"no copy, not confirmed", original, {false, false}, QString(), false, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(archive);
+        WriteFileBytes(original, "audio");
+        fAccess->Updated.clear();
+        fAccess->DeletedFiles.clear();
+        fMessages.clear();
+        const TRef<IPlaylistItem> item = FileItem(QStringLiteral("5"));
+        item->AsFile()->SetFilename(c.Filename);
+        const auto form = Open();
+        QList<bool> answers = c.Answers;
+        form->Hooks.AskYesNo = [&answers](const QString&) { return answers.isEmpty() ? false : answers.takeFirst(); };
+        form->Hooks.AskCopyName = [&c](const QString& iProposed) {
+            EXPECT_EQ(iProposed, QStringLiteral("old.mp3"));
+            return c.CopyTo;
+        };
+        ShowRows(*form, {"5"});
+        form->ItemList()->OnReplaceFileByDummy(form->ItemList());
+        EXPECT_TRUE(answers.isEmpty()) << "every question asked";
+        EXPECT_EQ(fMessages, c.Messages);
+        if (c.Replaced) {
+            EXPECT_EQ(fAccess->Updated, QStringList{"5="}) << "written as a dummy";
+            EXPECT_EQ(fAccess->DeletedFiles, QStringList{c.Filename});
+        } else {
+            EXPECT_TRUE(fAccess->Updated.isEmpty());
+            EXPECT_TRUE(fAccess->DeletedFiles.isEmpty());
+        }
+        EXPECT_EQ(QFileInfo::exists(archive), !c.CopyTo.isEmpty() && c.Replaced);
+        if (!c.CopyTo.isEmpty() && c.Replaced)
+            EXPECT_EQ(ReadBack(archive), "audio");
+    }
+}
+
+TEST_F(DBMainFormTest, ALocalFileIsReplacedByCopyingTheNewOneOverIt)
+{
+    QTemporaryDir folder;
+    const QString original = folder.filePath(QStringLiteral("old.mp3"));
+    const QString replacement = folder.filePath(QStringLiteral("new.mp3"));
+    WriteFileBytes(original, "old");
+    WriteFileBytes(replacement, "new");
+    FileItem(QStringLiteral("5"))->AsFile()->SetFilename(original);
+    const auto form = Open();
+    form->Hooks.PickAudioFile = [&replacement] { return replacement; };
+    ShowRows(*form, {"5"});
+    form->ItemList()->OnReplaceFileByFile(form->ItemList());
+    EXPECT_EQ(ReadBack(original), "new");
+    EXPECT_EQ(fAccess->Updated, QStringList{QStringLiteral("5=") + original});
+    EXPECT_TRUE(fAccess->DeletedFiles.isEmpty());
+    EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+}
+
+TEST_F(DBMainFormTest, AReplacedRemoteFileWhoseNewFileIsCancelledStaysADummy)
+{
+    FileItem(QStringLiteral("5"))->AsFile()->SetFilename(QStringLiteral("http://media.example/old.mp3"));
+    const auto form = Open();
+    QList<bool> answers = {false, true}; // no copy, really delete
+    form->Hooks.AskYesNo = [&answers](const QString&) { return answers.isEmpty() ? false : answers.takeFirst(); };
+    form->Hooks.PickAudioFile = [] { return QString(); };
+    ShowRows(*form, {"5"});
+    form->ItemList()->OnReplaceFileByFile(form->ItemList());
+    EXPECT_EQ(fAccess->Updated, QStringList{"5="});
+    EXPECT_EQ(fAccess->DeletedFiles, QStringList{"http://media.example/old.mp3"});
+    EXPECT_EQ(fMessages, QStringList{"Operation was canceled. The original file has been replaced by a dummy."});
+}
