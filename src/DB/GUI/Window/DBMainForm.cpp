@@ -27,6 +27,7 @@
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/KestrovaGUITypes.h"
+#include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Windows/FormContext.h"
 #include "GUI/Windows/ProgressForm.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -213,6 +214,8 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     UpdateStatusText();
     UpdatePreview();
     resize(1000, 700);
+    if (Instance())
+        RestoreFormPosition(Instance(), QStringLiteral("DBMain"), *this, false);
 }
 
 TDBMainForm::~TDBMainForm()
@@ -296,15 +299,18 @@ void TDBMainForm::BuildLibrary(QWidget* iPage)
     preview->addWidget(fPFLPosition, 1);
     fPFLTime = new QLabel(QStringLiteral("---"), right);
     preview->addWidget(fPFLTime);
-    // The double-click mode: one button down. Inserting into a playlist or
-    // the playout needs their editors in this window, so only these two.
+    // The double-click mode: one button down. Inserting into the playout
+    // only exists in the window opened from it; inserting into a playlist
+    // needs the playlist editor, which is not part of this window.
     auto* clickModes = new QButtonGroup(this);
-    const QList<QPair<QString, QString>> clickModeHints = {
+    QList<QPair<QString, QString>> clickModeHints = {
         {QStringLiteral("Edit"), Tr("Double-clicking an item opens its Properties dialog")},
         {QStringLiteral("PFL"), Tr("Double-clicking an item starts playback")}};
-    for (const auto& [mode, hint] : clickModeHints) {
+    if (fSubWindow)
+        clickModeHints.append({QStringLiteral("InsertPlayout"), Tr("Double-clicking an item inserts it into playout")});
+    for (const auto& [mode, hint] : std::as_const(clickModeHints)) {
         auto* tool = new QToolButton(right);
-        tool->setText(mode == QLatin1String("Edit") ? Tr("Edit") : Tr("Listen"));
+        tool->setText(mode == QLatin1String("Edit") ? Tr("Edit") : mode == QLatin1String("PFL") ? Tr("Listen") : Tr("Insert"));
         tool->setToolTip(hint);
         tool->setCheckable(true);
         tool->setProperty("mode", mode);
@@ -590,6 +596,8 @@ void TDBMainForm::ReadSettings()
     const auto read = [&](const QString& iKey, const QString& iDefault) {
         return config->ReadString(cPreferences, fPreferencesSection, iKey, iDefault);
     };
+    LoadTreeColumns(*config, cPreferences, QStringLiteral("DBMainLibrary %1").arg(fDatabaseID), *fItemList->header(),
+                    QString());
     fDoubleClickMode = read(QStringLiteral("DoubleClickMode"), QString());
     if (fDoubleClickMode == QLatin1String("InsertPlayout") && !fSubWindow)
         fDoubleClickMode = QStringLiteral("Edit");
@@ -615,6 +623,9 @@ void TDBMainForm::WriteSettings()
     const auto write = [&](const QString& iKey, const QString& iValue) {
         config->WriteString(cPreferences, fPreferencesSection, iKey, iValue);
     };
+    SaveTreeColumns(*config, cPreferences, QStringLiteral("DBMainLibrary %1").arg(fDatabaseID), *fItemList->header(),
+                    QString());
+    SaveFormPosition(Instance(), QStringLiteral("DBMain"), *this);
     write(QStringLiteral("DoubleClickMode"), fDoubleClickMode.isEmpty() ? QStringLiteral("Edit") : fDoubleClickMode);
     write(QStringLiteral("ShowItemColors"), TEnum<TShowItemColors>::ToKey(fItemList->ShowItemColors()));
     config->WriteOnOff(cPreferences, fPreferencesSection, QStringLiteral("RecursiveFolders"),
@@ -1034,7 +1045,9 @@ void TDBMainForm::SetDoubleClickMode(const QString& iMode)
     static const QStringList known = {QStringLiteral("Edit"), QStringLiteral("PFL"), QStringLiteral("InsertPlaylist"),
                                       QStringLiteral("InsertPlayout")};
     fDoubleClickMode = known.contains(iMode) ? iMode : QStringLiteral("Edit");
-    const QString shown = fDoubleClickMode == QLatin1String("PFL") ? fDoubleClickMode : QStringLiteral("Edit");
+    const bool hasButton = fDoubleClickMode == QLatin1String("PFL") ||
+                           (fDoubleClickMode == QLatin1String("InsertPlayout") && fSubWindow);
+    const QString shown = hasButton ? fDoubleClickMode : QStringLiteral("Edit");
     for (QToolButton* button : std::as_const(fClickModeButtons))
         button->setChecked(button->property("mode").toString() == shown);
 }
@@ -1044,9 +1057,12 @@ void TDBMainForm::ItemDoubleClicked()
     const QList<int> rows = fItemList->SelectedRows();
     if (rows.isEmpty())
         return;
-    if (fDoubleClickMode == QLatin1String("PFL"))
+    if (fDoubleClickMode == QLatin1String("PFL")) {
         PreviewStart();
-    else
+    } else if (fDoubleClickMode == QLatin1String("InsertPlayout")) {
+        if (OnInsertItems)
+            Guarded([this] { OnInsertItems(this, fItemList->GetSelection(nullptr).Get()); });
+    } else
         Guarded([&] { EditItem(fItemList->GetDatabaseID(rows.first())); });
 }
 

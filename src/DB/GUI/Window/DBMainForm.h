@@ -34,6 +34,7 @@
 class IDBPermissions;
 class IFactoryClass;
 class IItemSearchQuery;
+class IPlaylist;
 class ISourceControl;
 class QSlider;
 class QToolButton;
@@ -117,6 +118,11 @@ public:
     };
     THooks Hooks;
 
+    // Inserting the selected items into the playout (double-click mode
+    // "InsertPlayout" of the window opened from the playout); nothing
+    // happens while it is empty.
+    std::function<void(TDBMainForm* iForm, IPlaylist* iItems)> OnInsertItems;
+
     IDBAccess* DBAccess() const { return fDBAccess.Get(); }
     QString DatabaseID() const { return fDatabaseID; }
     QString PreferencesSection() const { return fPreferencesSection; }
@@ -163,8 +169,9 @@ public:
     void OpenNewItem(IPlaylistItem* iItem);
     // A copy of the first selected item in the list's folder; file items refused.
     void DuplicateSelectedItem();
-    // The double click on a list row by the chosen mode: "Edit" or "PFL";
-    // the insert modes are kept as stored and open the dialog meanwhile.
+    // The double click on a list row by the chosen mode: "Edit", "PFL" or,
+    // in the window opened from the playout, "InsertPlayout"; "InsertPlaylist"
+    // is kept as stored and opens the dialog while the window has no playlist editor.
     QString DoubleClickMode() const { return fDoubleClickMode; }
     void SetDoubleClickMode(const QString& iMode);
     void ItemDoubleClicked();

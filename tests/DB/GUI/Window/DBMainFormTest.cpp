@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QDir>
 #include <QLabel>
@@ -673,4 +674,55 @@ TEST_F(DBMainFormTest, AReplacedRemoteFileWhoseNewFileIsCancelledStaysADummy)
     EXPECT_EQ(fAccess->Updated, QStringList{"5="});
     EXPECT_EQ(fAccess->DeletedFiles, QStringList{"http://media.example/old.mp3"});
     EXPECT_EQ(fMessages, QStringList{"Operation was canceled. The original file has been replaced by a dummy."});
+}
+
+TEST_F(DBMainFormTest, OnlyTheWindowOpenedFromThePlayoutInsertsIntoIt)
+{
+    FileItem(QStringLiteral("7"));
+    fConfig->WriteString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"), QStringLiteral("DoubleClickMode"),
+                         QStringLiteral("InsertPlayout"));
+    {
+        const auto form = Open();
+        EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("Edit")) << "no playout to insert into";
+        EXPECT_EQ(form->ClickModeButtons().size(), 2);
+    }
+    fConfig->WriteString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"), QStringLiteral("DoubleClickMode"),
+                         QStringLiteral("InsertPlayout"));
+    const std::unique_ptr<TDBMainForm> sub(TDBMainForm::CreateAsSubWindow(nullptr, fAccess.Get(), &fEnvironment.Instance()));
+    sub->Hooks.ShowMessage = [this](const QString& iText) { fMessages << iText; };
+    ASSERT_EQ(sub->ClickModeButtons().size(), 3);
+    EXPECT_EQ(sub->DoubleClickMode(), QStringLiteral("InsertPlayout"));
+    EXPECT_TRUE(sub->ClickModeButtons()[2]->isChecked());
+    ShowRows(*sub, {"7"});
+    sub->ItemDoubleClicked(); // unassigned: nothing
+    EXPECT_TRUE(sub->EditItemForms().isEmpty());
+    int inserted = 0;
+    sub->OnInsertItems = [&](TDBMainForm* iForm, IPlaylist*) {
+        EXPECT_EQ(iForm, sub.get());
+        ++inserted;
+    };
+    sub->ItemDoubleClicked();
+    EXPECT_EQ(inserted, 1);
+    EXPECT_TRUE(sub->EditItemForms().isEmpty());
+    EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+}
+
+TEST_F(DBMainFormTest, ThePositionAndTheLibraryColumnsAreKept)
+{
+    int width = 0;
+    {
+        const auto form = Open();
+        form->resize(820, 610);
+        width = form->ItemList()->header()->sectionSize(0) + 37;
+        form->ItemList()->header()->resizeSection(0, width);
+    }
+    EXPECT_EQ(fConfig->ReadInteger(QStringLiteral("position"), QStringLiteral("DBMain"), QStringLiteral("Width"), 0), 820);
+    EXPECT_EQ(fConfig->ReadInteger(QStringLiteral("position"), QStringLiteral("DBMain"), QStringLiteral("Height"), 0), 610);
+    EXPECT_FALSE(fConfig
+                     ->ReadString(QStringLiteral("preferences"), QStringLiteral("DBMainLibrary DB1"),
+                                  QStringLiteral("ColumnWidths"), {})
+                     .isEmpty());
+    const auto again = Open();
+    EXPECT_EQ(again->size(), QSize(820, 610));
+    EXPECT_EQ(again->ItemList()->header()->sectionSize(0), width);
 }
