@@ -4,16 +4,18 @@
 // It opens inside the playout (CreateAsSubWindow, on the playout's access)
 // or as the stand-alone database GUI's main window (on the run mode's
 // instance and access). Stations come as group and station tabs and as the
-// Station menu; the Library tab browses the folders and items, searches,
-// previews nothing of its own yet, edits, deletes, imports and synchronises
-// storages; the status bar counts rows and shows the window's own progress
+// Station menu; the Library tab browses the folders and items, searches
+// (also through the advanced search window), previews, edits, adds new and
+// duplicated items, replaces the audio of items, deletes, imports and
+// synchronises storages; the status bar counts rows and shows the window's own progress
 // while the lists load. Remote commands reach it through its message queue:
 // "DB EDIT <id>" opens (or brings back) the item's properties dialog, whose
 // read-only gating follows the user level; "VT OPEN" is for the playlist
 // editor and only acts on the active window.
 //
 // Settings live in "DBMain <database ID>" of the category "preferences",
-// read at creation and written when the window goes. GUI thread only.
+// the library's columns in "DBMainLibrary <database ID>" and the position
+// under "DBMain"; read at creation and written when the window goes. GUI thread only.
 
 #include "DB/DBAccessIntf.h"
 #include "DB/DBTools.h"
