@@ -182,6 +182,22 @@ TEST_F(DHDConsoleFormsTest, AStripSwitchesItsChannelAndTheSliderBottomClosesTheF
     EXPECT_EQ(strip->LevelSlider()->toolTip(), QStringLiteral("-327.7 dB"));
 }
 
+// With the console gone, a press, a fader switch and a level are logged
+// each, and the window goes on.
+TEST_F(DHDConsoleFormsTest, WhatIsSentWhileTheConsoleIsAwayIsLoggedNotThrown)
+{
+    Open();
+    fRemote->SetActive(false);
+    const qsizetype before = LogTexts().filter(QStringLiteral("DHD: ")).size();
+    const QList<TLogicButtonInfo>& buttons = Console()->LogicButtons();
+    Click(buttons[0].Button, QEvent::MouseButtonPress);
+    Click(buttons[0].Button, QEvent::MouseButtonRelease);
+    TDHDConsoleFaderForm* strip = Console()->Strips()[0];
+    strip->OnButton()->click();
+    strip->LevelSlider()->setValue(TDHDConsoleFaderForm::cSliderSteps / 2);
+    EXPECT_EQ(LogTexts().filter(QStringLiteral("DHD: ")).size() - before, 4) << LogTexts().join(u'\n').toStdString();
+}
+
 TEST_F(DHDConsoleFormsTest, EditChangesTheButtonLastPressedAndStoresItsFiveKeys)
 {
     // Offered only while an active DHD remote is listed.

@@ -8,6 +8,7 @@
 #include "Playout/Forms/ItemEditing/ItemEditorPageClasses.h"
 #include "GUI/MainWindow/MainForm.h"
 #include "GUI/PlaybackTreeView/PlaybackTreeView.h"
+#include "GUI/ScreenObjects/MixEditorToolWindow.h"
 #include "Playout/Forms/ItemEditing/ContainerEditPlaylistItemPageForm.h"
 #include "Playout/Forms/ItemEditing/MixEditorForm.h"
 #include "Classes/Instance/InstanceDataIntf.h"
@@ -28,7 +29,51 @@ KV_DEFINE_CLASS(TItemEditingModule, [](TClassInfoBuilder<TItemEditingModule>& b)
         b.Attribute(ProvidesFormAttribute(pageClass, 0));
 })
 
+namespace {
+
+// The mix editor window in its embedded mode, as the mix editor screen
+// object shows it: a plain child of the object's panel without OK and
+// Cancel, deleted with the object.
+class TEmbeddedMixEditor final : public IEmbeddedMixEditor
+{
+public:
+    TEmbeddedMixEditor(QWidget* iParent, IInterface* iContext, IInstanceData* iInstance)
+        : fForm(new TMixEditorForm(iParent, iContext, iInstance))
+    {
+        fForm->setWindowFlags(Qt::Widget);
+        fForm->SetEmbeddedMode(true);
+    }
+    ~TEmbeddedMixEditor() override { delete fForm.data(); }
+
+    QWidget* Widget() override { return fForm; }
+    void SetPlaylist(IPlaylist* iPlaylist) override
+    {
+        if (fForm)
+            fForm->SetPlaylist(iPlaylist);
+    }
+    void ZoomToFirstMixPoint() override
+    {
+        if (fForm)
+            fForm->ZoomToFirstMixPoint();
+    }
+
+private:
+    QPointer<TMixEditorForm> fForm;
+};
+
+} // namespace
+
 TItemEditingModule::TItemEditingModule(IInstanceData* iInstance) : TModule(iInstance) {}
+
+// Before any module's Initialize: the core GUI module offers the mix editor
+// screen object only once an editor can be embedded.
+void TItemEditingModule::InitializeClasses()
+{
+    TModule::InitializeClasses();
+    SetEmbeddedMixEditorMaker([](QWidget* iParent, IInterface* iContext, IInstanceData* iInstance) {
+        return std::unique_ptr<IEmbeddedMixEditor>(std::make_unique<TEmbeddedMixEditor>(iParent, iContext, iInstance));
+    });
+}
 
 TItemEditingModule::~TItemEditingModule() = default;
 
@@ -64,6 +109,7 @@ void TItemEditingModule::Finalize()
 {
     SetExtraPFLRoutines(TExtraPFLRoutines());
     SetMixEditorRunner(TMixEditorRunner());
+    SetEmbeddedMixEditorMaker(TEmbeddedMixEditorMaker());
     RegisterMainFormWindow(mfwMixEditor, TMainFormWindowOpener());
     ReleaseSharedMixEditor();
     TModule::Finalize();

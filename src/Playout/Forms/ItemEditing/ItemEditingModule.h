@@ -23,6 +23,7 @@ public:
     bool EditItemStepping(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly,
                           const TEditItemStep& iStep) override;
 
+    void InitializeClasses() override;
     void Initialize() override;
     void Finalize() override;
 

@@ -1,14 +1,17 @@
 #include "modules/DHD/Forms/DHDConsoleForms.h"
 
 #include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageDispatcher.h"
 #include "Foundation/BlockingCall.h"
 #include "Foundation/EnumHelpers.h"
+#include "Foundation/Exceptions.h"
 #include "Foundation/FaderCurves.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/UpdateScope.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
+#include "logging/SystemLogIntf.h"
 #include "modules/DHD/DHDRemoteIntf.h"
 #include "modules/DHD/Forms/DHDConsoleButtonConfigForm.h"
 #include "modules/DHD/Forms/DHDPacketMonitor.h"
@@ -54,8 +57,28 @@ qint16 DHDSliderLevel(double iPosition)
 
 // ---- TDHDConsoleFaderForm ----
 
-TDHDConsoleFaderForm::TDHDConsoleFaderForm(IDHDRemote* iRemote, const TDHDChannelInfo& iInfo, QWidget* iParent)
+namespace {
+
+// What the operator sends while the console is away (not connected, a
+// refused write) must not escape the button's slot: it is logged and the
+// window goes on.
+template <class TSend>
+void SendToConsole(IInstanceData* iInstance, TSend&& iSend)
+{
+    try {
+        iSend();
+    } catch (const Exception& error) {
+        if (ISystemLog* log = iInstance ? iInstance->GetSystemLog() : nullptr)
+            log->Log(lcError, QStringLiteral("DHD: %1").arg(error.Message()));
+    }
+}
+
+} // namespace
+
+TDHDConsoleFaderForm::TDHDConsoleFaderForm(IInstanceData* iInstance, IDHDRemote* iRemote, const TDHDChannelInfo& iInfo,
+                                           QWidget* iParent)
     : QWidget(iParent)
+    , fInstance(iInstance)
     , fRemote(iRemote)
     , fInfo(iInfo)
 {
@@ -71,8 +94,12 @@ TDHDConsoleFaderForm::TDHDConsoleFaderForm(IDHDRemote* iRemote, const TDHDChanne
     layout->addWidget(fPFL);
     layout->addWidget(fLevel, 1, Qt::AlignHCenter);
     const quint16 address = quint16(fInfo.Number + cDHDChannelAddressBase);
-    connect(fOn, &QPushButton::clicked, this, [this, address] { fRemote->SetFaderOn(address, !fState.IsOn); });
-    connect(fPFL, &QPushButton::clicked, this, [this, address] { fRemote->SetPFL(address, !fState.PFL, false); });
+    connect(fOn, &QPushButton::clicked, this, [this, address] {
+        SendToConsole(fInstance, [&] { fRemote->SetFaderOn(address, !fState.IsOn); });
+    });
+    connect(fPFL, &QPushButton::clicked, this, [this, address] {
+        SendToConsole(fInstance, [&] { fRemote->SetPFL(address, !fState.PFL, false); });
+    });
     connect(fLevel, &QSlider::sliderPressed, this, [this] { fDontUpdateLevel = true; });
     connect(fLevel, &QSlider::sliderReleased, this, [this] { fDontUpdateLevel = false; });
     connect(fLevel, &QSlider::valueChanged, this, [this](int iValue) { SendLevel(iValue); });
@@ -84,7 +111,8 @@ void TDHDConsoleFaderForm::SendLevel(int iPosition)
     const qint16 level = DHDSliderLevel(double(iPosition) / cSliderSteps);
     fLevel->setToolTip(QString::number(level / 100.0, 'f', 1) + QStringLiteral(" dB"));
     if (!fDontSendLevel)
-        fRemote->SetFaderLevel(quint16(fInfo.Number + cDHDChannelAddressBase), level);
+        SendToConsole(fInstance,
+                      [&] { fRemote->SetFaderLevel(quint16(fInfo.Number + cDHDChannelAddressBase), level); });
 }
 
 void TDHDConsoleFaderForm::Refresh()
@@ -147,7 +175,7 @@ TDHDConsoleForm::TDHDConsoleForm(IInstanceData* iInstance, IDHDRemote* iRemote, 
     auto* strips = new QWidget(scroll);
     auto* stripLayout = new QHBoxLayout(strips);
     for (const TDHDChannelInfo& channel : fRemote->GetChannels()) {
-        auto* strip = new TDHDConsoleFaderForm(fRemote.Get(), channel, strips);
+        auto* strip = new TDHDConsoleFaderForm(fInstance, fRemote.Get(), channel, strips);
         stripLayout->addWidget(strip);
         fStrips.append(strip);
     }
@@ -247,17 +275,19 @@ void TDHDConsoleForm::Pressed(int iIndex)
     const quint16 logic = quint16(button.Config.Logic);
     if (logic == 0)
         return;
-    switch (button.Config.Mode) {
-    case bmToggle:
-        fRemote->SetLogic(logic, !button.LogicState);
-        break;
-    case bmTally:
-        fRemote->SetLogic(logic, true);
-        break;
-    case bmInverseTally:
-        fRemote->SetLogic(logic, false);
-        break;
-    }
+    SendToConsole(fInstance, [&] {
+        switch (button.Config.Mode) {
+        case bmToggle:
+            fRemote->SetLogic(logic, !button.LogicState);
+            break;
+        case bmTally:
+            fRemote->SetLogic(logic, true);
+            break;
+        case bmInverseTally:
+            fRemote->SetLogic(logic, false);
+            break;
+        }
+    });
 }
 
 void TDHDConsoleForm::Released(int iIndex)
@@ -266,7 +296,7 @@ void TDHDConsoleForm::Released(int iIndex)
     const quint16 logic = quint16(button.Config.Logic);
     if (logic == 0 || button.Config.Mode == bmToggle)
         return;
-    fRemote->SetLogic(logic, button.Config.Mode == bmInverseTally);
+    SendToConsole(fInstance, [&] { fRemote->SetLogic(logic, button.Config.Mode == bmInverseTally); });
 }
 
 void TDHDConsoleForm::LogicState(int iLogic, bool iOn)

@@ -25,6 +25,7 @@
 
 class IDHDRemote;
 class QMenu;
+class IInstanceData;
 class TDHDConsoleButtonConfigForm;
 class TDHDPacketMonitor;
 
@@ -61,7 +62,7 @@ class TDHDConsoleFaderForm : public QWidget
 public:
     static constexpr int cSliderSteps = 1000;
 
-    TDHDConsoleFaderForm(IDHDRemote* iRemote, const TDHDChannelInfo& iInfo, QWidget* iParent);
+    TDHDConsoleFaderForm(IInstanceData* iInstance, IDHDRemote* iRemote, const TDHDChannelInfo& iInfo, QWidget* iParent);
 
     const TDHDChannelInfo& Info() const { return fInfo; }
     QPushButton* OnButton() const { return fOn; }
@@ -73,6 +74,7 @@ public:
 private:
     void SendLevel(int iPosition);
 
+    IInstanceData* fInstance;
     IDHDRemote* fRemote;
     TDHDChannelInfo fInfo;
     TDHDChannelState fState;

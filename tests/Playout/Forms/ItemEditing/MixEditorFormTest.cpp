@@ -1,4 +1,5 @@
 #include "Playout/Forms/ItemEditing/MixEditorForm.h"
+#include "GUI/ScreenObjects/MixEditorToolWindow.h"
 
 #include "Foundation/Exceptions.h"
 #include "GUI/Tools/ListDragDrop.h"
@@ -12,6 +13,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -323,6 +325,35 @@ TEST_F(MixEditorFormTest, TheModuleOpensTheSharedWindowForContainerPagesAndThePl
     module->Finalize();
     EXPECT_FALSE(bool(MixEditorRunner()));
     EXPECT_FALSE(bool(MainFormWindowOpener(mfwMixEditor)));
+    ProcessPending();
+}
+
+// The mix editor screen object embeds the real window once the module
+// provided its classes: a plain child without OK and Cancel that takes the
+// items it is given, and goes with its owner.
+TEST_F(MixEditorFormTest, TheModuleLetsTheScreenObjectEmbedTheWindow)
+{
+    const TRef<TItemEditingModule> module = MakeInstanceObject<TItemEditingModule>(&fInstance);
+    module->InitializeClasses();
+    ASSERT_TRUE(bool(EmbeddedMixEditorMaker()));
+    QPointer<TMixEditorForm> form;
+    {
+        QWidget owner;
+        std::unique_ptr<IEmbeddedMixEditor> editor = EmbeddedMixEditorMaker()(&owner, nullptr, &fInstance);
+        form = dynamic_cast<TMixEditorForm*>(editor->Widget());
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->parentWidget(), &owner);
+        EXPECT_FALSE(form->isWindow());
+        EXPECT_TRUE(form->GetEmbeddedMode());
+        const TRef<IPlaylist> items = List({fA, fB});
+        editor->SetPlaylist(items.Get());
+        ASSERT_TRUE(form->GetPlaylist());
+        EXPECT_EQ(form->GetPlaylist()->GetCount(), 2);
+        editor->ZoomToFirstMixPoint();
+    }
+    EXPECT_TRUE(form.isNull());
+    module->Finalize();
+    EXPECT_FALSE(bool(EmbeddedMixEditorMaker()));
     ProcessPending();
 }
 
