@@ -10,6 +10,8 @@
 #include "DB/Auth/DBPermissionsIntf.h"
 #include "DB/DBAccess.h"
 #include "DB/DBExceptions.h"
+#include "DB/DBLibraryExporterIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
 #include "DB/GUI/Forms/AdvancedDatabaseSearchForm.h"
 #include "DB/GUI/Forms/TreeViews/DBBrowserTreeView.h"
@@ -459,6 +461,13 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     QAction* advancedSearch = database->addAction(Tr("Advanced Search..."));
     connect(advancedSearch, &QAction::triggered, this, [this] { Guarded([this] { ShowAdvancedSearch(); }); });
     connect(fSynchronizeMenu, &QMenu::aboutToShow, this, [this] { Guarded([this] { FillSynchronizeMenu(); }); });
+    QMenu* exportMenu = database->addMenu(Tr("Export"));
+    connect(exportMenu->addAction(Tr("Export Entire Library...")), &QAction::triggered, this,
+            [this] { Guarded([this] { ExportEntireLibrary(); }); });
+    fExportViewAction = exportMenu->addAction(Tr("Export Current View..."));
+    connect(fExportViewAction, &QAction::triggered, this, [this] { Guarded([this] { ExportCurrentView(); }); });
+    fExportSelectionAction = exportMenu->addAction(Tr("Export Selection..."));
+    connect(fExportSelectionAction, &QAction::triggered, this, [this] { Guarded([this] { ExportSelection(); }); });
     database->addSeparator();
     QAction* reload = database->addAction(Tr("Reload"));
     reload->setShortcut(Qt::Key_F5);
@@ -648,6 +657,8 @@ void TDBMainForm::UpdateActions()
     fAddRemoteFileAction->setEnabled(newItem);
     fImportFilesAction->setEnabled(level >= dbulManager);
     fSynchronizeMenu->menuAction()->setEnabled(level >= dbulManager);
+    fExportViewAction->setEnabled(fItemList->RowCount() > 0);
+    fExportSelectionAction->setEnabled(!fItemList->SelectedRows().isEmpty());
     const TShowItemColors colors = fItemList->ShowItemColors();
     for (int index = 0; index < fItemColorActions.size(); ++index)
         fItemColorActions[index]->setChecked(int(colors) == index);
@@ -1036,6 +1047,125 @@ bool TDBMainForm::ReplaceFileByFile(IPlaylistItem* iItem)
     Access().UpdatePlaylistItem(iItem);
     fItemList->UpdateItem(iItem);
     return true;
+}
+
+TRef<IDBLibrarySettingsExporter> TDBMainForm::ChooseExporter(TRef<IStrings>& oSettings)
+{
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    const QList<TRef<IFactoryClass>> classes =
+        factory ? factory->GetClasses(IDBLibrarySettingsExporter::InterfaceID()) : QList<TRef<IFactoryClass>>();
+    if (classes.isEmpty())
+        throw EMessage(Tr("There aren't any library export formats available."));
+    IConfiguration* config = Instance()->GetConfig();
+    const QString section = QStringLiteral("DBMainExport %1").arg(fDatabaseID);
+    const TRef<IStrings> settings = MakeRef<TStringsAdapter>();
+    if (config)
+        if (const TRef<IConfigValues> stored = config->ReadSectionValues(cPreferences, section))
+            for (int index = 0; index < stored->GetCount(); ++index)
+                settings->Add(stored->GetItem(index));
+    const QString storedClass = settings->GetValue(QStringLiteral("Class"));
+    QStringList captions;
+    int selected = 0;
+    for (int index = 0; index < classes.size(); ++index) {
+        captions << classes[index]->GetClassDescription();
+        if (classes[index]->GetClassID() == storedClass)
+            selected = index;
+    }
+    int chosen = -1;
+    if (Hooks.ChooseExportFormat) {
+        chosen = Hooks.ChooseExportFormat(captions, selected);
+    } else {
+        bool ok = false;
+        const QString caption =
+            QInputDialog::getItem(this, Tr("Select Export Format"), Tr("Format"), captions, selected, false, &ok);
+        chosen = ok ? int(captions.indexOf(caption)) : -1;
+    }
+    if (chosen < 0 || chosen >= classes.size())
+        return {};
+    const QString classID = classes[chosen]->GetClassID();
+    if (classID != storedClass)
+        settings->Clear();
+    const TRef<IDBLibrarySettingsExporter> exporter =
+        QueryForced<IDBLibrarySettingsExporter>(classes[chosen]->CreateInstance(Instance()));
+    if (!exporter->SetupInteractive(settings.Get()))
+        return {};
+    settings->SetValue(QStringLiteral("Class"), classID);
+    if (config) {
+        config->WriteSectionValues(cPreferences, section, settings.Get());
+        config->Flush();
+    }
+    oSettings = settings;
+    return exporter;
+}
+
+void TDBMainForm::ExportEntireLibrary()
+{
+    TRef<IStrings> settings;
+    const TRef<IDBLibrarySettingsExporter> exporter = ChooseExporter(settings);
+    if (!exporter)
+        return;
+    const TRef<IProgressIndicator> progress =
+        MakeRef<TProgressFormIndicator>(this, false, acAlways, Tr("Export Library"), fContext.Get(), Instance());
+    if (fDBAccess->GetCapabilities().Contains(dbcReturnIDs)) {
+        const TRef<IStrings> parameters = MakeRef<TStringsAdapter>();
+        parameters->SetValue(QStringLiteral("return"), QStringLiteral("ids"));
+        const TRef<IPersistentStorage> reply = fDBAccess->ProcessRequestForStation(
+            QStringLiteral("GET"), QStringLiteral("/items"), fDBAccess->GetDefaultStation(), parameters.Get(), nullptr,
+            nullptr);
+        const TRef<IStrings> ids = MakeRef<TStringsAdapter>();
+        if (reply && reply->GetType() == ptArray) {
+            const TRef<IPersistentArray> array = reply->AsArray();
+            for (int index = 0; index < array->GetCount(); ++index)
+                if (const TRef<IPersistentStorage> element = array->GetItem(index)) {
+                    // IDs come as strings or, from some servers, as numbers.
+                    if (element->GetType() == ptString)
+                        ids->Add(element->AsString()->GetValue());
+                    else
+                        ids->Add(element->AsJSon(false, false));
+                }
+        }
+        exporter->ExportItemsByID(fDBAccess.Get(), ids.Get(), progress.Get(), settings.Get());
+        return;
+    }
+    const TRef<IPersistentArray> items = Access().GetPlaylistItemDataAll(false, progress.Get());
+    exporter->ExportItems(fDBAccess.Get(), items.Get(), progress.Get(), settings.Get());
+}
+
+void TDBMainForm::ExportRows(const QList<int>& iRows)
+{
+    TRef<IStrings> settings;
+    const TRef<IDBLibrarySettingsExporter> exporter = ChooseExporter(settings);
+    if (!exporter)
+        return;
+    const TRef<IPersistentArray> items = CreatePersistentArray();
+    for (const int row : iRows)
+        if (IPersistentObject* object = fItemList->GetObject(row))
+            items->AddObject()->Assign(*object);
+    const TRef<IProgressIndicator> progress =
+        MakeRef<TProgressFormIndicator>(this, false, acAlways, Tr("Exporting..."), fContext.Get(), Instance());
+    exporter->ExportItems(fDBAccess.Get(), items.Get(), progress.Get(), settings.Get());
+}
+
+void TDBMainForm::ExportCurrentView()
+{
+    QList<int> rows;
+    for (int row = 0; row < fItemList->RowCount(); ++row)
+        rows << row;
+    if (rows.isEmpty()) {
+        Show(Tr("There are no items in the current view."));
+        return;
+    }
+    ExportRows(rows);
+}
+
+void TDBMainForm::ExportSelection()
+{
+    const QList<int> rows = fItemList->SelectedRows();
+    if (rows.isEmpty()) {
+        Show(Tr("There are no selected items in the current view."));
+        return;
+    }
+    ExportRows(rows);
 }
 
 void TDBMainForm::SetDoubleClickMode(const QString& iMode)

@@ -36,6 +36,8 @@
 class IDBPermissions;
 class IFactoryClass;
 class IItemSearchQuery;
+class IDBLibrarySettingsExporter;
+class IStrings;
 class IPlaylist;
 class ISourceControl;
 class QSlider;
@@ -113,6 +115,8 @@ public:
         std::function<QString()> PickAudioFile;
         // Where the copy of a file goes before it is deleted, empty for Cancel.
         std::function<QString(const QString& iProposedName)> AskCopyName;
+        // "Select Export Format": the chosen index, -1 for Cancel.
+        std::function<int(const QStringList& iFormats, int iSelected)> ChooseExportFormat;
         // Runs the voice-track recorder; empty while the playlist editor is not part of this window.
         std::function<void()> RunVoiceTrack;
         // The import dialog and its progress window.
@@ -197,6 +201,13 @@ public:
     TRef<IPlaylistItem> ReplaceFileByDummy(IPlaylistItem* iItem);
     bool ReplaceFileByFile(IPlaylistItem* iItem);
 
+    // Export of the library, the rows of the list or its selection through
+    // an exporter chosen (and set up) each time; the last choice and its
+    // settings are kept in "DBMainExport <database ID>".
+    void ExportEntireLibrary();
+    void ExportCurrentView();
+    void ExportSelection();
+
     // Library commands.
     void SearchEnter();
     void SetFilterMode(TDBFilterMode iMode);
@@ -251,6 +262,8 @@ private:
     TRef<IPlaylistItem> PickReplacementFile();
     bool SaveCopyBeforeDeleting(IPlaylistItem* iItem);
     QString AudioFileFilter() const;
+    TRef<IDBLibrarySettingsExporter> ChooseExporter(TRef<IStrings>& oSettings);
+    void ExportRows(const QList<int>& iRows);
     void SaveNewItem(TEditPlaylistItemForm* iForm);
     TEditPlaylistItemForm* CreateItemDialog(IPlaylistItem* iItem, bool iNew);
     void RemoveFromFolder(const QStringList& iIDs);
@@ -302,6 +315,8 @@ private:
     QAction* fDeleteItemAction = nullptr;
     QMenu* fNewItemMenu = nullptr;
     QAction* fAddRemoteFileAction = nullptr;
+    QAction* fExportViewAction = nullptr;
+    QAction* fExportSelectionAction = nullptr;
     QList<QToolButton*> fClickModeButtons;
     QPointer<TAdvancedDatabaseSearchForm> fAdvancedSearch;
     QAction* fImportFilesAction = nullptr;

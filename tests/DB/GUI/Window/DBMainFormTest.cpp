@@ -12,9 +12,13 @@
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "DB/DBLibraryExporterIntf.h"
+#include "Foundation/KestrovaAttributes.h"
 #include "DB/DatabaseEnumerationTables.h"
 #include "GUI/GUIEnumerationTables.h"
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
+#include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
 
@@ -725,4 +729,94 @@ TEST_F(DBMainFormTest, ThePositionAndTheLibraryColumnsAreKept)
     const auto again = Open();
     EXPECT_EQ(again->size(), QSize(820, 610));
     EXPECT_EQ(again->ItemList()->header()->sectionSize(0), width);
+}
+
+namespace {
+
+// An exporter that records what it was given; its setup answers as told.
+class TRecordingExporter final : public TUpdateObject, public virtual IDBLibrarySettingsExporter
+{
+    KV_CLASS(TRecordingExporter, TUpdateObject)
+
+public:
+    using TUpdateObject::TUpdateObject;
+    static inline bool SetupAnswer = true;
+    static inline QStringList SettingsSeen;
+    static inline QStringList Exported;
+
+    bool SetupInteractive(IStrings* iSettings) override
+    {
+        SettingsSeen = iSettings->ToStringArray();
+        if (SetupAnswer)
+            iSettings->SetValue(QStringLiteral("Format"), QStringLiteral("csv"));
+        return SetupAnswer;
+    }
+    void ExportItems(IDBAccess*, IPersistentArray* iItems, IProgressIndicator*, IStrings*) override
+    {
+        for (int index = 0; index < iItems->GetCount(); ++index)
+            Exported << iItems->GetItem(index)->AsObject()->FindString(QStringLiteral("DatabaseID"), {});
+    }
+    void ExportItemsByID(IDBAccess*, IStrings* iItemIDs, IProgressIndicator*, IStrings*) override
+    {
+        Exported << QStringLiteral("ids:") + iItemIDs->ToStringArray().join(u',');
+    }
+
+protected:
+    ~TRecordingExporter() override = default;
+};
+
+} // namespace
+
+KV_DEFINE_CLASS(TRecordingExporter, [](TClassInfoBuilder<TRecordingExporter>& b) {
+    b.Implements<IDBLibrarySettingsExporter>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("Recording")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Recording export")));
+})
+
+TEST_F(DBMainFormTest, ExportsGoThroughTheChosenFormatWhoseSettingsAreKept)
+{
+    const auto form = Open();
+    form->Hooks.ChooseExportFormat = [](const QStringList&, int) { return 0; };
+    try {
+        form->ExportEntireLibrary();
+        ADD_FAILURE() << "exported without a format";
+    } catch (const EMessage& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("There aren't any library export formats available."));
+    }
+    fEnvironment.Instance().GetFactory()->RegisterClass(IDBLibrarySettingsExporter::InterfaceID(),
+                                                       TInstanceObject::CreateAdapter(ClassOf<TRecordingExporter>()), 0);
+    form->ExportCurrentView();
+    form->ExportSelection();
+    EXPECT_EQ(fMessages, (QStringList{"There are no items in the current view.",
+                                      "There are no selected items in the current view."}));
+    ShowRows(*form, {"1", "2"});
+    form->ItemList()->SelectRows({1});
+    TRecordingExporter::Exported.clear();
+    form->ExportSelection();
+    EXPECT_EQ(TRecordingExporter::Exported, QStringList{"2"});
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("preferences"), QStringLiteral("DBMainExport DB1"),
+                                  QStringLiteral("Class"), {}),
+              QStringLiteral("Recording"));
+    // The next export starts from the kept settings; a cancelled setup exports nothing.
+    TRecordingExporter::SetupAnswer = false;
+    TRecordingExporter::Exported.clear();
+    form->ExportCurrentView();
+    TRecordingExporter::SetupAnswer = true;
+    EXPECT_TRUE(TRecordingExporter::SettingsSeen.contains(QStringLiteral("Format=csv")))
+        << TRecordingExporter::SettingsSeen.join(u'|').toStdString();
+    EXPECT_TRUE(TRecordingExporter::Exported.isEmpty());
+    form->ExportCurrentView();
+    EXPECT_EQ(TRecordingExporter::Exported, (QStringList{"1", "2"}));
+    // The entire library is read from the database, not from the list.
+    fAccess->Requests.clear();
+    TRecordingExporter::Exported.clear();
+    form->ExportEntireLibrary();
+    EXPECT_TRUE(TRecordingExporter::Exported.isEmpty());
+    ASSERT_FALSE(fAccess->Requests.isEmpty());
+    EXPECT_TRUE(fAccess->Requests.first().startsWith(QStringLiteral("GET /items"))) << fAccess->Requests.first().toStdString();
+    // Cancel in the format choice.
+    form->Hooks.ChooseExportFormat = [](const QStringList&, int) { return -1; };
+    fAccess->Requests.clear();
+    form->ExportEntireLibrary();
+    EXPECT_TRUE(fAccess->Requests.isEmpty());
 }
