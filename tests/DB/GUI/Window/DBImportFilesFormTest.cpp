@@ -2,6 +2,7 @@
 // where one file fails and the others go in, the user's abort that ends the
 // run, the replace mode and cancelling.
 
+#include "DB/Support/TestDBEnvironment.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
 
 #include "DBWindowTestAccess.h"
@@ -48,6 +49,10 @@ protected:
     {
         RegisterDatabaseEnumerationTables();
         fEnvironment.Instance().GetFactory()->RegisterAudioFileExtension(QStringLiteral("mp3"));
+        // The import settings make their encoder settings, as the audio
+        // module provides them in the program.
+        fEnvironment.Instance().GetFactory()->RegisterClass(
+            IFileEncoderSettings::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TTestFileEncoderSettings>()), 0);
         fAccess = MakeInstanceObject<TWindowTestAccess>(&fEnvironment.Instance());
         fAccess->Storages = {TDBStorageInfo{QStringLiteral("1"), QStringLiteral("Main"), {}, fFolder.path() + "/s/", {}, {}}};
         fAccess->Folders = {TDBFolderInfo{QStringLiteral("4"), QStringLiteral("root"), QStringLiteral("Music"), false, 0},

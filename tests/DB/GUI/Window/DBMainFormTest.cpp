@@ -5,6 +5,7 @@
 // remote commands with the user level's gating; the inbox count; and the
 // storages the Synchronize menu offers or refuses.
 
+#include "DB/Support/TestDBEnvironment.h"
 #include "DB/GUI/Window/DBMainForm.h"
 
 #include "DBWindowTestAccess.h"
@@ -49,6 +50,10 @@ protected:
         RegisterDatabaseEnumerationTables();
         RegisterGUIEnumerationTables();
         fEnvironment.Instance().GetFactory()->RegisterAudioFileExtension(QStringLiteral("mp3"));
+        // The import settings make their encoder settings, as the audio
+        // module provides them in the program.
+        fEnvironment.Instance().GetFactory()->RegisterClass(
+            IFileEncoderSettings::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TTestFileEncoderSettings>()), 0);
         fEnvironment.Instance().SetConfig(fConfig.Get());
         fAttributes = MakeInstanceObject<TStandardAttributeList>(&fEnvironment.Instance(), true);
         fEnvironment.Instance().SetStandardAttributes(fAttributes.Get());

@@ -3,6 +3,7 @@
 // missing files, joining a renamed file by hand and through "Compare
 // Filenames", the button rules, and a storage that cannot be reached.
 
+#include "DB/Support/TestDBEnvironment.h"
 #include "DB/GUI/Window/DBSyncForm.h"
 
 #include "DBWindowTestAccess.h"
@@ -28,6 +29,10 @@ protected:
     {
         RegisterDatabaseEnumerationTables();
         fEnvironment.Instance().GetFactory()->RegisterAudioFileExtension(QStringLiteral("mp3"));
+        // The import settings make their encoder settings, as the audio
+        // module provides them in the program.
+        fEnvironment.Instance().GetFactory()->RegisterClass(
+            IFileEncoderSettings::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TTestFileEncoderSettings>()), 0);
         fAccess = MakeInstanceObject<TWindowTestAccess>(&fEnvironment.Instance());
         fRoot = fFolder.path() + QStringLiteral("/storage/");
         QDir().mkpath(fRoot);

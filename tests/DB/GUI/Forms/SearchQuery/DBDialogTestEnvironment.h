@@ -4,6 +4,7 @@
 // message dispatchers and an instance whose factory makes playlists, item
 // search queries and standard attributes.
 
+#include "DB/Support/TestDBEnvironment.h"
 #include "Classes/Config/EnumerationTables.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Lists/StandardAttributes.h"
@@ -31,6 +32,10 @@ public:
         fInstance.SetFactory(fFactory.get());
         fFactory->RegisterClass(IStandardAttribute::InterfaceID(),
                                 TInstanceObject::CreateAdapter(ClassOf<TStandardAttribute>()), 0);
+        // The import settings make their encoder settings, as the audio
+        // module provides them in the program.
+        fFactory->RegisterClass(IFileEncoderSettings::InterfaceID(),
+                                TInstanceObject::CreateAdapter(ClassOf<TTestFileEncoderSettings>()), 0);
     }
     ~TDBDialogTestEnvironment()
     {
