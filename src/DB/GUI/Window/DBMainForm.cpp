@@ -10,18 +10,26 @@
 #include "DB/Auth/DBPermissionsIntf.h"
 #include "DB/DBAccess.h"
 #include "DB/DBExceptions.h"
+#include "DB/DBLibraryExporterIntf.h"
+#include "Classes/Config/ConfigValuesIntf.h"
+#include "Classes/Objects/FactoryClassAdapter.h"
+#include "DB/GUI/Forms/AdvancedDatabaseSearchForm.h"
 #include "DB/GUI/Forms/TreeViews/DBBrowserTreeView.h"
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
 #include "DB/GUI/Window/DBSyncForm.h"
 #include "DB/GUI/Window/DBWindowTools.h"
+#include "Classes/Instance/DefaultDirectories.h"
 #include "Foundation/EnumHelpers.h"
+#include "Foundation/FileDialogFilters.h"
+#include "Foundation/FileTools.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/PathTools.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/KestrovaGUITypes.h"
+#include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Windows/FormContext.h"
 #include "GUI/Windows/ProgressForm.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -58,6 +66,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QButtonGroup>
 
 #include <cmath>
 #include <QVBoxLayout>
@@ -206,6 +216,8 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     UpdateStatusText();
     UpdatePreview();
     resize(1000, 700);
+    if (Instance())
+        RestoreFormPosition(Instance(), QStringLiteral("DBMain"), *this, false);
 }
 
 TDBMainForm::~TDBMainForm()
@@ -241,12 +253,13 @@ void TDBMainForm::Show(const QString& iMessage)
         QMessageBox::information(this, QCoreApplication::applicationName(), iMessage);
 }
 
-bool TDBMainForm::Ask(const QString& iQuestion)
+bool TDBMainForm::Ask(const QString& iQuestion, bool iYesDefault)
 {
     if (Hooks.AskYesNo)
         return Hooks.AskYesNo(iQuestion);
     return QMessageBox::question(this, QCoreApplication::applicationName(), iQuestion,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 iYesDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TDBMainForm::Guarded(const std::function<void()>& iAction)
@@ -288,6 +301,27 @@ void TDBMainForm::BuildLibrary(QWidget* iPage)
     preview->addWidget(fPFLPosition, 1);
     fPFLTime = new QLabel(QStringLiteral("---"), right);
     preview->addWidget(fPFLTime);
+    // The double-click mode: one button down. Inserting into the playout
+    // only exists in the window opened from it; inserting into a playlist
+    // needs the playlist editor, which is not part of this window.
+    auto* clickModes = new QButtonGroup(this);
+    QList<QPair<QString, QString>> clickModeHints = {
+        {QStringLiteral("Edit"), Tr("Double-clicking an item opens its Properties dialog")},
+        {QStringLiteral("PFL"), Tr("Double-clicking an item starts playback")}};
+    if (fSubWindow)
+        clickModeHints.append({QStringLiteral("InsertPlayout"), Tr("Double-clicking an item inserts it into playout")});
+    for (const auto& [mode, hint] : std::as_const(clickModeHints)) {
+        auto* tool = new QToolButton(right);
+        tool->setText(mode == QLatin1String("Edit") ? Tr("Edit") : mode == QLatin1String("PFL") ? Tr("Listen") : Tr("Insert"));
+        tool->setToolTip(hint);
+        tool->setCheckable(true);
+        tool->setProperty("mode", mode);
+        clickModes->addButton(tool);
+        preview->addWidget(tool);
+        fClickModeButtons << tool;
+        connect(tool, &QToolButton::clicked, this, [this, mode = mode] { SetDoubleClickMode(mode); });
+    }
+    SetDoubleClickMode(QStringLiteral("Edit"));
     rightLayout->addLayout(preview);
     fPFLTimer = new QTimer(this);
     fPFLTimer->setInterval(100);
@@ -380,10 +414,11 @@ void TDBMainForm::BuildLibrary(QWidget* iPage)
         fItemList->OnDropFiles = [this](TDBItemTreeView*, const QStringList& iFiles) {
             Guarded([&] { ImportFiles(iFiles, false); });
         };
-    connect(fItemList, &QAbstractItemView::doubleClicked, this, [this] {
-        if (!fItemList->SelectedRows().isEmpty() && (fDoubleClickMode.isEmpty() || fDoubleClickMode == "Edit"))
-            Guarded([this] { EditItem(fItemList->GetDatabaseID(fItemList->SelectedRows().first())); });
-    });
+    connect(fItemList, &QAbstractItemView::doubleClicked, this, [this] { ItemDoubleClicked(); });
+    fItemList->OnDuplicateItem = [this](TDBItemTreeView*) { Guarded([this] { DuplicateSelectedItem(); }); };
+    fItemList->OnReplaceDummyByFile = [this](TDBItemTreeView*) { Guarded([this] { ReplaceSelected(roDummyByFile); }); };
+    fItemList->OnReplaceFileByDummy = [this](TDBItemTreeView*) { Guarded([this] { ReplaceSelected(roFileByDummy); }); };
+    fItemList->OnReplaceFileByFile = [this](TDBItemTreeView*) { Guarded([this] { ReplaceSelected(roFileByFile); }); };
 }
 
 void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
@@ -395,6 +430,18 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     connect(fDeleteFolderAction, &QAction::triggered, this, [this] {
         if (Ask(Tr("Do you really want to delete this folder?")))
             Guarded([this] { fFolderTree->DeleteFolder(); });
+    });
+    fNewItemMenu = database->addMenu(Tr("New Item"));
+    connect(fNewItemMenu, &QMenu::aboutToShow, this, [this] { Guarded([this] { FillNewItemMenu(); }); });
+    fAddRemoteFileAction = database->addAction(Tr("File on HTTP/FTP server..."));
+    connect(fAddRemoteFileAction, &QAction::triggered, this, [this] {
+        QString url;
+        if (Hooks.AskRemoteFileURL)
+            url = Hooks.AskRemoteFileURL();
+        else
+            url = QInputDialog::getText(this, Tr("Insert remote file"), Tr("URL"));
+        if (!url.trimmed().isEmpty())
+            Guarded([&] { NewRemoteFileItem(url.trimmed()); });
     });
     fDeleteItemAction = database->addAction(Tr("Delete Item"));
     // Del acts in the item list only, so the search box keeps its own Del.
@@ -411,7 +458,16 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     fInboxAction = database->addAction(DBInboxCaption(0));
     connect(fInboxAction, &QAction::triggered, this, [this] { Guarded([this] { ImportInbox(); }); });
     fSynchronizeMenu = database->addMenu(Tr("Synchronize"));
+    QAction* advancedSearch = database->addAction(Tr("Advanced Search..."));
+    connect(advancedSearch, &QAction::triggered, this, [this] { Guarded([this] { ShowAdvancedSearch(); }); });
     connect(fSynchronizeMenu, &QMenu::aboutToShow, this, [this] { Guarded([this] { FillSynchronizeMenu(); }); });
+    QMenu* exportMenu = database->addMenu(Tr("Export"));
+    connect(exportMenu->addAction(Tr("Export Entire Library...")), &QAction::triggered, this,
+            [this] { Guarded([this] { ExportEntireLibrary(); }); });
+    fExportViewAction = exportMenu->addAction(Tr("Export Current View..."));
+    connect(fExportViewAction, &QAction::triggered, this, [this] { Guarded([this] { ExportCurrentView(); }); });
+    fExportSelectionAction = exportMenu->addAction(Tr("Export Selection..."));
+    connect(fExportSelectionAction, &QAction::triggered, this, [this] { Guarded([this] { ExportSelection(); }); });
     database->addSeparator();
     QAction* reload = database->addAction(Tr("Reload"));
     reload->setShortcut(Qt::Key_F5);
@@ -549,9 +605,12 @@ void TDBMainForm::ReadSettings()
     const auto read = [&](const QString& iKey, const QString& iDefault) {
         return config->ReadString(cPreferences, fPreferencesSection, iKey, iDefault);
     };
+    LoadTreeColumns(*config, cPreferences, QStringLiteral("DBMainLibrary %1").arg(fDatabaseID), *fItemList->header(),
+                    QString());
     fDoubleClickMode = read(QStringLiteral("DoubleClickMode"), QString());
     if (fDoubleClickMode == QLatin1String("InsertPlayout") && !fSubWindow)
         fDoubleClickMode = QStringLiteral("Edit");
+    SetDoubleClickMode(fDoubleClickMode);
     fItemList->SetShowItemColors(
         TEnum<TShowItemColors>::FromKeyDef(read(QStringLiteral("ShowItemColors"), QStringLiteral("Off")), sicOff));
     fRecursiveAction->setChecked(config->ReadOnOff(cPreferences, fPreferencesSection,
@@ -573,6 +632,9 @@ void TDBMainForm::WriteSettings()
     const auto write = [&](const QString& iKey, const QString& iValue) {
         config->WriteString(cPreferences, fPreferencesSection, iKey, iValue);
     };
+    SaveTreeColumns(*config, cPreferences, QStringLiteral("DBMainLibrary %1").arg(fDatabaseID), *fItemList->header(),
+                    QString());
+    SaveFormPosition(Instance(), QStringLiteral("DBMain"), *this);
     write(QStringLiteral("DoubleClickMode"), fDoubleClickMode.isEmpty() ? QStringLiteral("Edit") : fDoubleClickMode);
     write(QStringLiteral("ShowItemColors"), TEnum<TShowItemColors>::ToKey(fItemList->ShowItemColors()));
     config->WriteOnOff(cPreferences, fPreferencesSection, QStringLiteral("RecursiveFolders"),
@@ -590,8 +652,13 @@ void TDBMainForm::UpdateActions()
     fNewFolderAction->setEnabled(level >= dbulFolderManager && (nodeType == 4 || nodeType == 5));
     fDeleteFolderAction->setEnabled(level >= dbulFolderManager && fFolderTree->hasFocus() && nodeType == 5);
     fDeleteItemAction->setEnabled(level >= dbulManager && fItemList->FocusedRow() >= 0);
+    const bool newItem = level >= dbulManager && (nodeType == 3 || nodeType == 5);
+    fNewItemMenu->menuAction()->setEnabled(newItem);
+    fAddRemoteFileAction->setEnabled(newItem);
     fImportFilesAction->setEnabled(level >= dbulManager);
     fSynchronizeMenu->menuAction()->setEnabled(level >= dbulManager);
+    fExportViewAction->setEnabled(fItemList->RowCount() > 0);
+    fExportSelectionAction->setEnabled(!fItemList->SelectedRows().isEmpty());
     const TShowItemColors colors = fItemList->ShowItemColors();
     for (int index = 0; index < fItemColorActions.size(); ++index)
         fItemColorActions[index]->setChecked(int(colors) == index);
@@ -632,17 +699,12 @@ void TDBMainForm::SearchEnter()
         Show(Tr("Please enter at least %1 characters.").arg(minChars));
         return;
     }
-    fFolderTree->SetFocusedNode(nullptr);
-    fFolderTree->clearSelection();
     IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
     if (!factory)
         return;
     const TRef<IItemSearchQuery> query = factory->CreateItemSearchQuery(text);
     query->SetLimit(limit);
-    if (fDBAccess->GetCapabilities().Contains(dbcAdvancedSearch))
-        fItemList->SetItemFilter(ItemSearchQueryToParams(query.Get()).Get(), QStringLiteral("/search"));
-    else
-        fItemList->SetItemFilter(ItemSearchQueryToSimpleParams(query.Get()).Get(), QStringLiteral("/items"));
+    ApplySearchQuery(query.Get());
 }
 
 void TDBMainForm::ExecuteCommand(const QString& iCommand)
@@ -686,12 +748,22 @@ void TDBMainForm::EditItem(const QString& iID)
             open->activateWindow();
             return;
         }
-    auto* form = new TEditPlaylistItemForm(this, Instance(), fContext.Get(), item.Get(), omDefault, false,
-                                           UserLevel() < dbulManager, true);
+    CreateItemDialog(item.Get(), false)->show();
+}
+
+TEditPlaylistItemForm* TDBMainForm::CreateItemDialog(IPlaylistItem* iItem, bool iNew)
+{
+    auto* form = new TEditPlaylistItemForm(this, Instance(), fContext.Get(), iItem, iNew ? omFirst : omDefault, false,
+                                           !iNew && UserLevel() < dbulManager, !iNew);
+    form->SetIsNew(iNew);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->ShowError = [this](const QString& iText) { Show(iText); };
     form->OnSave = [this](TEditPlaylistItemForm* iForm, bool& ioCanClose) {
         try {
+            if (iForm->IsNew()) {
+                SaveNewItem(iForm);
+                return;
+            }
             Access().UpdatePlaylistItem(iForm->Item());
             const int row = fItemList->NodeOfID(iForm->Item()->GetDatabaseID());
             if (row >= 0)
@@ -720,7 +792,434 @@ void TDBMainForm::EditItem(const QString& iID)
         fEditItemForms.removeAll(QPointer<TEditPlaylistItemForm>(iForm));
     };
     fEditItemForms << form;
-    form->show();
+    return form;
+}
+
+QList<TRef<IFactoryClass>> TDBMainForm::NewItemClasses() const
+{
+    QList<TRef<IFactoryClass>> classes;
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    if (!factory)
+        return classes;
+    // Item classes are registered as playlist items; only those made to live
+    // in a database are offered.
+    for (const TRef<IFactoryClass>& cls : factory->GetClasses(IPlaylistItem::InterfaceID()))
+        if (Query<IDBAddablePlaylistItem>(cls->CreateInstance(Instance())))
+            classes << cls;
+    return classes;
+}
+
+void TDBMainForm::FillNewItemMenu()
+{
+    fNewItemMenu->clear();
+    for (const TRef<IFactoryClass>& cls : NewItemClasses()) {
+        QAction* action = fNewItemMenu->addAction(cls->GetClassDescription());
+        connect(action, &QAction::triggered, this, [this, cls] { Guarded([&] { NewItem(cls.Get()); }); });
+    }
+}
+
+void TDBMainForm::NewItem(IFactoryClass* iClass)
+{
+    const TRef<IPlaylistItem> item = QueryForced<IPlaylistItem>(iClass->CreateInstance(Instance()));
+    if (!QueryNewStreamURL(Instance(), fContext.Get(), item.Get(), Hooks.AskStreamURL))
+        return;
+    OpenNewItem(item.Get());
+}
+
+void TDBMainForm::NewRemoteFileItem(const QString& iURL)
+{
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    if (!factory)
+        return;
+    const TRef<IPlaylistItem> item = factory->CreatePlaylistItemFromFile(iURL, factory->GetDefaultImportTasks(), nullptr);
+    if (item)
+        OpenNewItem(item.Get());
+}
+
+void TDBMainForm::OpenNewItem(IPlaylistItem* iItem)
+{
+    CreateItemDialog(iItem, true)->show();
+}
+
+void TDBMainForm::SaveNewItem(TEditPlaylistItemForm* iForm)
+{
+    const TRef<IPlaylistItem> item = QueryForced<IPlaylistItem>(iForm->Item()->Clone().Get());
+    item->SetDatabase(fDBAccess->GetDatabaseUniqueID());
+    const QString folder = fFolderTree->FocusedNodeType() == 5 ? fFolderTree->FocusedID() : QString();
+    item->SetDatabaseID(fDBAccess->AddPlaylistItem(item.Get(), folder));
+    fItemList->AddItem(item.Get());
+    UpdateStatusText();
+}
+
+void TDBMainForm::DuplicateSelectedItem()
+{
+    const QStringList ids = fItemList->GetSelectedIDs();
+    if (ids.isEmpty())
+        return;
+    const TRef<IPlaylistItem> item =
+        QueryForced<IPlaylistItem>(fDBAccess->CreatePlaylistItem(ids.first(), false)->Clone().Get());
+    if (const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(item.Get())) {
+        const TFileNameKind kind = ClassifyFileName(file->GetFilename());
+        if (kind == fnkLocal || kind == fnkDBServer)
+            throw EMessage(Tr("File items cannot be duplicated."));
+    }
+    item->SetDatabase(QString());
+    item->SetDatabaseID(QString());
+    fDBAccess->AddPlaylistItem(item.Get(), fItemList->GetEffectiveFolder());
+    fItemList->Reload(false);
+}
+
+QString TDBMainForm::AudioFileFilter() const
+{
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    return factory ? GetAudioFileFilter(factory->GetAudioFileExtensions()->ToStringArray()) : QString();
+}
+
+void TDBMainForm::ReplaceSelected(TReplaceOperation iOperation)
+{
+    const QStringList ids = fItemList->GetSelectedIDs();
+    if (ids.isEmpty())
+        return;
+    const TRef<IPlaylistItem> item = fDBAccess->CreatePlaylistItem(ids.first(), false);
+    bool replaced = false;
+    switch (iOperation) {
+    case roDummyByFile:
+        replaced = ReplaceDummyByFile(item.Get());
+        break;
+    case roFileByDummy:
+        replaced = bool(ReplaceFileByDummy(item.Get()));
+        break;
+    case roFileByFile:
+        replaced = ReplaceFileByFile(item.Get());
+        break;
+    }
+    if (replaced)
+        fItemList->Reload(false);
+}
+
+TRef<IPlaylistItem> TDBMainForm::PickReplacementFile()
+{
+    const QString file = Hooks.PickAudioFile ? Hooks.PickAudioFile()
+                                             : QFileDialog::getOpenFileName(this, Tr("Open"), QString(), AudioFileFilter());
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    if (file.isEmpty() || !factory)
+        return {};
+    TFileImportTasks tasks = factory->GetDefaultImportTasks();
+    tasks.Exclude(fitAutoSaveKMD);
+    const TRef<IPlaylistItem> item = factory->CreateFilePlaylistItem(file, tasks);
+    if (item && !item->GetDatabaseID().isEmpty() && item->GetDatabase() == fDBAccess->GetDatabaseUniqueID()) {
+        Show(Tr("This file cannot be used because it is already contained in the datababase (ID: %1).")
+                 .arg(item->GetDatabaseID()));
+        return {};
+    }
+    return item;
+}
+
+bool TDBMainForm::ReplaceDummyByFile(IPlaylistItem* iItem)
+{
+    const TRef<IPlaylistItem> item = PickReplacementFile();
+    const TRef<IFilePlaylistItem> file = item ? Query<IFilePlaylistItem>(item.Get()) : TRef<IFilePlaylistItem>();
+    if (!file)
+        return false;
+    if (!iItem->GetDatabaseID().isEmpty()) {
+        item->SetDatabase(iItem->GetDatabase());
+        item->SetDatabaseID(iItem->GetDatabaseID());
+        if (item->GetExternalID().isEmpty())
+            item->SetExternalID(iItem->GetExternalID());
+    } else {
+        // Everything of the old item but the length, which is the new file's.
+        const QString filename = file->GetFilename();
+        const double duration = item->GetDuration();
+        QueryForced<ISerializable>(item.Get())->Assign(QueryForced<ISerializable>(iItem).Get());
+        file->SetFilename(filename);
+        item->SetDuration(duration);
+    }
+    const QString filename = file->GetFilename();
+    for (const TDBStorageInfo& storage : fDBAccess->GetStorages())
+        if (!storage.Location.isEmpty() && filename.startsWith(storage.Location, Qt::CaseInsensitive)) {
+            Access().UpdatePlaylistItem(item.Get());
+            return true;
+        }
+    TDBImportFileTaskList tasks;
+    tasks.AddItem(item.Get(), iItem->GetDatabaseID());
+    const QString folder = fFolderTree->FocusedNodeType() == 5 ? fFolderTree->FocusedID() : QStringLiteral("unsorted");
+    if (!ImportFilesInteractive(this, Instance(), fContext.Get(), folder, true, tasks, fCurrentStation, fDBAccess.Get(),
+                                Hooks.Import) ||
+        !tasks[0].WasImported)
+        return false;
+    if (ClassifyFileName(filename) == fnkLocal &&
+        Ask(Tr("File was uploaded sucessfully. Do you want to delete the original file %1 now?").arg(filename))) {
+        QFile original(filename);
+        if (!original.remove())
+            Show(Tr("Error deleting %1: %2").arg(filename, original.errorString()));
+    }
+    return true;
+}
+
+bool TDBMainForm::SaveCopyBeforeDeleting(IPlaylistItem* iItem)
+{
+    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(iItem);
+    const QString source = file ? file->GetFilename() : QString();
+    if (ClassifyFileName(source) != fnkLocal) {
+        Show(Tr("Operation only supported for local files."));
+        return false;
+    }
+    const QString name = QFileInfo(source).fileName();
+    QString target;
+    if (Hooks.AskCopyName) {
+        target = Hooks.AskCopyName(name);
+    } else {
+        IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr;
+        const QString folder = config ? GetDefaultDirectory(config, ddArchiveDBFiles) : QString();
+        target = QFileDialog::getSaveFileName(this, Tr("Save a copy"),
+                                              folder.isEmpty() ? name : QDir(folder).filePath(name),
+                                              Tr("All files") + QStringLiteral(" (*)"));
+    }
+    if (target.isEmpty())
+        return false;
+    try {
+        CopyFileOrRaise(source, target, true);
+    } catch (const std::exception& e) {
+        Show(Tr("Error copying file: %1").arg(DBWindowErrorText(e)));
+        return false;
+    }
+    const QString attribute = fDBAccess->GetConfigValue(QStringLiteral("ArchivedFilenamesAttribute"), QString());
+    if (!attribute.isEmpty()) {
+        const TRef<IStrings> attributes = iItem->GetAttributes();
+        const QString earlier = attributes->GetValue(attribute);
+        attributes->SetValue(attribute, earlier.isEmpty() ? target : target + u'\r' + earlier);
+    }
+    return true;
+}
+
+TRef<IPlaylistItem> TDBMainForm::ReplaceFileByDummy(IPlaylistItem* iItem)
+{
+    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(iItem);
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    if (!file || !factory)
+        return {};
+    if (Ask(Tr("This will delete the original audio file from disk. Do you want to save a copy before doing so?"),
+            true)) {
+        if (!SaveCopyBeforeDeleting(iItem))
+            return {};
+    } else if (!Ask(Tr("Really delete %1 without saving a copy first?").arg(file->GetFilename()))) {
+        return {};
+    }
+    const TRef<IPlaylistItem> dummy =
+        QueryForced<IPlaylistItem>(factory->CreateObjectByClassID(IPlaylistItem::InterfaceID(), QStringLiteral("Dummy")));
+    QueryForced<ISerializable>(dummy.Get())->Assign(QueryForced<ISerializable>(iItem).Get());
+    dummy->SetDatabase(iItem->GetDatabase());
+    dummy->SetDatabaseID(iItem->GetDatabaseID());
+    try {
+        Access().DeleteFile(file->GetFilename());
+    } catch (const std::exception& e) {
+        Show(Tr("Error deleting %1: %2").arg(file->GetFilename(), DBWindowErrorText(e)));
+    }
+    Access().UpdatePlaylistItem(dummy.Get());
+    return dummy;
+}
+
+bool TDBMainForm::ReplaceFileByFile(IPlaylistItem* iItem)
+{
+    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(iItem);
+    if (!file)
+        return false;
+    if (ClassifyFileName(file->GetFilename()) != fnkLocal) {
+        const TRef<IPlaylistItem> dummy = ReplaceFileByDummy(iItem);
+        if (!dummy)
+            return false;
+        if (!ReplaceDummyByFile(dummy.Get()))
+            Show(Tr("Operation was canceled. The original file has been replaced by a dummy."));
+        return true;
+    }
+    const TRef<IPlaylistItem> replacement = PickReplacementFile();
+    const TRef<IFilePlaylistItem> newFile =
+        replacement ? Query<IFilePlaylistItem>(replacement.Get()) : TRef<IFilePlaylistItem>();
+    if (!newFile)
+        return false;
+    try {
+        CopyFileOrRaise(newFile->GetFilename(), file->GetFilename(), true);
+    } catch (const std::exception& e) {
+        Show(Tr("Error copying file: %1").arg(DBWindowErrorText(e)));
+        return false;
+    }
+    iItem->SetDuration(replacement->GetDuration());
+    Access().UpdatePlaylistItem(iItem);
+    fItemList->UpdateItem(iItem);
+    return true;
+}
+
+TRef<IDBLibrarySettingsExporter> TDBMainForm::ChooseExporter(TRef<IStrings>& oSettings)
+{
+    IFactory* factory = Instance() ? Instance()->GetFactory() : nullptr;
+    const QList<TRef<IFactoryClass>> classes =
+        factory ? factory->GetClasses(IDBLibrarySettingsExporter::InterfaceID()) : QList<TRef<IFactoryClass>>();
+    if (classes.isEmpty())
+        throw EMessage(Tr("There aren't any library export formats available."));
+    IConfiguration* config = Instance()->GetConfig();
+    const QString section = QStringLiteral("DBMainExport %1").arg(fDatabaseID);
+    const TRef<IStrings> settings = MakeRef<TStringsAdapter>();
+    if (config)
+        if (const TRef<IConfigValues> stored = config->ReadSectionValues(cPreferences, section))
+            for (int index = 0; index < stored->GetCount(); ++index)
+                settings->Add(stored->GetItem(index));
+    const QString storedClass = settings->GetValue(QStringLiteral("Class"));
+    QStringList captions;
+    int selected = 0;
+    for (int index = 0; index < classes.size(); ++index) {
+        captions << classes[index]->GetClassDescription();
+        if (classes[index]->GetClassID() == storedClass)
+            selected = index;
+    }
+    int chosen = -1;
+    if (Hooks.ChooseExportFormat) {
+        chosen = Hooks.ChooseExportFormat(captions, selected);
+    } else {
+        bool ok = false;
+        const QString caption =
+            QInputDialog::getItem(this, Tr("Select Export Format"), Tr("Format"), captions, selected, false, &ok);
+        chosen = ok ? int(captions.indexOf(caption)) : -1;
+    }
+    if (chosen < 0 || chosen >= classes.size())
+        return {};
+    const QString classID = classes[chosen]->GetClassID();
+    if (classID != storedClass)
+        settings->Clear();
+    const TRef<IDBLibrarySettingsExporter> exporter =
+        QueryForced<IDBLibrarySettingsExporter>(classes[chosen]->CreateInstance(Instance()));
+    if (!exporter->SetupInteractive(settings.Get()))
+        return {};
+    settings->SetValue(QStringLiteral("Class"), classID);
+    if (config) {
+        config->WriteSectionValues(cPreferences, section, settings.Get());
+        config->Flush();
+    }
+    oSettings = settings;
+    return exporter;
+}
+
+void TDBMainForm::ExportEntireLibrary()
+{
+    TRef<IStrings> settings;
+    const TRef<IDBLibrarySettingsExporter> exporter = ChooseExporter(settings);
+    if (!exporter)
+        return;
+    const TRef<IProgressIndicator> progress =
+        MakeRef<TProgressFormIndicator>(this, false, acAlways, Tr("Export Library"), fContext.Get(), Instance());
+    if (fDBAccess->GetCapabilities().Contains(dbcReturnIDs)) {
+        const TRef<IStrings> parameters = MakeRef<TStringsAdapter>();
+        parameters->SetValue(QStringLiteral("return"), QStringLiteral("ids"));
+        const TRef<IPersistentStorage> reply = fDBAccess->ProcessRequestForStation(
+            QStringLiteral("GET"), QStringLiteral("/items"), fDBAccess->GetDefaultStation(), parameters.Get(), nullptr,
+            nullptr);
+        const TRef<IStrings> ids = MakeRef<TStringsAdapter>();
+        if (reply && reply->GetType() == ptArray) {
+            const TRef<IPersistentArray> array = reply->AsArray();
+            for (int index = 0; index < array->GetCount(); ++index)
+                if (const TRef<IPersistentStorage> element = array->GetItem(index)) {
+                    // IDs come as strings or, from some servers, as numbers.
+                    if (element->GetType() == ptString)
+                        ids->Add(element->AsString()->GetValue());
+                    else
+                        ids->Add(element->AsJSon(false, false));
+                }
+        }
+        exporter->ExportItemsByID(fDBAccess.Get(), ids.Get(), progress.Get(), settings.Get());
+        return;
+    }
+    const TRef<IPersistentArray> items = Access().GetPlaylistItemDataAll(false, progress.Get());
+    exporter->ExportItems(fDBAccess.Get(), items.Get(), progress.Get(), settings.Get());
+}
+
+void TDBMainForm::ExportRows(const QList<int>& iRows)
+{
+    TRef<IStrings> settings;
+    const TRef<IDBLibrarySettingsExporter> exporter = ChooseExporter(settings);
+    if (!exporter)
+        return;
+    const TRef<IPersistentArray> items = CreatePersistentArray();
+    for (const int row : iRows)
+        if (IPersistentObject* object = fItemList->GetObject(row))
+            items->AddObject()->Assign(*object);
+    const TRef<IProgressIndicator> progress =
+        MakeRef<TProgressFormIndicator>(this, false, acAlways, Tr("Exporting..."), fContext.Get(), Instance());
+    exporter->ExportItems(fDBAccess.Get(), items.Get(), progress.Get(), settings.Get());
+}
+
+void TDBMainForm::ExportCurrentView()
+{
+    QList<int> rows;
+    for (int row = 0; row < fItemList->RowCount(); ++row)
+        rows << row;
+    if (rows.isEmpty()) {
+        Show(Tr("There are no items in the current view."));
+        return;
+    }
+    ExportRows(rows);
+}
+
+void TDBMainForm::ExportSelection()
+{
+    const QList<int> rows = fItemList->SelectedRows();
+    if (rows.isEmpty()) {
+        Show(Tr("There are no selected items in the current view."));
+        return;
+    }
+    ExportRows(rows);
+}
+
+void TDBMainForm::SetDoubleClickMode(const QString& iMode)
+{
+    // The insert modes need the playlist editor or the playout in this
+    // window; they stay stored as read so a window with them keeps its choice.
+    static const QStringList known = {QStringLiteral("Edit"), QStringLiteral("PFL"), QStringLiteral("InsertPlaylist"),
+                                      QStringLiteral("InsertPlayout")};
+    fDoubleClickMode = known.contains(iMode) ? iMode : QStringLiteral("Edit");
+    const bool hasButton = fDoubleClickMode == QLatin1String("PFL") ||
+                           (fDoubleClickMode == QLatin1String("InsertPlayout") && fSubWindow);
+    const QString shown = hasButton ? fDoubleClickMode : QStringLiteral("Edit");
+    for (QToolButton* button : std::as_const(fClickModeButtons))
+        button->setChecked(button->property("mode").toString() == shown);
+}
+
+void TDBMainForm::ItemDoubleClicked()
+{
+    const QList<int> rows = fItemList->SelectedRows();
+    if (rows.isEmpty())
+        return;
+    if (fDoubleClickMode == QLatin1String("PFL")) {
+        PreviewStart();
+    } else if (fDoubleClickMode == QLatin1String("InsertPlayout")) {
+        if (OnInsertItems)
+            Guarded([this] { OnInsertItems(this, fItemList->GetSelection(nullptr).Get()); });
+    } else
+        Guarded([&] { EditItem(fItemList->GetDatabaseID(rows.first())); });
+}
+
+void TDBMainForm::ShowAdvancedSearch()
+{
+    if (!fAdvancedSearch) {
+        fAdvancedSearch = new TAdvancedDatabaseSearchForm(this, fContext.Get(), Instance());
+        fAdvancedSearch->setWindowFlags(Qt::Window);
+        fAdvancedSearch->OnSearch = [this](TAdvancedDatabaseSearchForm* iForm) {
+            Guarded([&] { ApplySearchQuery(iForm->GetSearchQuery().Get()); });
+        };
+    }
+    fAdvancedSearch->show();
+    fAdvancedSearch->raise();
+    fAdvancedSearch->activateWindow();
+}
+
+void TDBMainForm::ApplySearchQuery(IItemSearchQuery* iQuery)
+{
+    if (!iQuery)
+        return;
+    fFolderTree->SetFocusedNode(nullptr);
+    fFolderTree->clearSelection();
+    if (fDBAccess->GetCapabilities().Contains(dbcAdvancedSearch))
+        fItemList->SetItemFilter(ItemSearchQueryToParams(iQuery).Get(), QStringLiteral("/search"));
+    else
+        fItemList->SetItemFilter(ItemSearchQueryToSimpleParams(iQuery).Get(), QStringLiteral("/items"));
 }
 
 void TDBMainForm::DeleteSelectedItems()

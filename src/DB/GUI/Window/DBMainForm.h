@@ -4,21 +4,25 @@
 // It opens inside the playout (CreateAsSubWindow, on the playout's access)
 // or as the stand-alone database GUI's main window (on the run mode's
 // instance and access). Stations come as group and station tabs and as the
-// Station menu; the Library tab browses the folders and items, searches,
-// previews nothing of its own yet, edits, deletes, imports and synchronises
-// storages; the status bar counts rows and shows the window's own progress
+// Station menu; the Library tab browses the folders and items, searches
+// (also through the advanced search window), previews, edits, adds new and
+// duplicated items, replaces the audio of items, deletes, imports and
+// synchronises storages; the status bar counts rows and shows the window's own progress
 // while the lists load. Remote commands reach it through its message queue:
 // "DB EDIT <id>" opens (or brings back) the item's properties dialog, whose
 // read-only gating follows the user level; "VT OPEN" is for the playlist
 // editor and only acts on the active window.
 //
 // Settings live in "DBMain <database ID>" of the category "preferences",
-// read at creation and written when the window goes. GUI thread only.
+// the library's columns in "DBMainLibrary <database ID>" and the position
+// under "DBMain"; read at creation and written when the window goes. GUI thread only.
 
 #include "DB/DBAccessIntf.h"
 #include "DB/DBTools.h"
 #include "DB/DBTypes.h"
 #include "DB/GUI/DBMainTypes.h"
+#include "DB/GUI/Forms/AdvancedDatabaseSearchForm.h"
+#include "DB/GUI/Forms/InputQueryHistoryForm.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
 #include "DB/GUI/Window/DBMainFormProgressIndicator.h"
 #include "GUI/Windows/BaseInstanceForm.h"
@@ -30,6 +34,11 @@
 #include <functional>
 
 class IDBPermissions;
+class IFactoryClass;
+class IItemSearchQuery;
+class IDBLibrarySettingsExporter;
+class IStrings;
+class IPlaylist;
 class ISourceControl;
 class QSlider;
 class QToolButton;
@@ -98,12 +107,27 @@ public:
         // "Delete file ... from disk?": 0 Yes, 1 Yes to All, 2 No, 3 No to All.
         std::function<int(const QString& iFile)> AskDeleteFile;
         std::function<TAbortRetryIgnore(const QString& iMessage)> AskAbortRetryIgnore;
+        // "Insert remote file": the URL, empty for Cancel.
+        std::function<QString()> AskRemoteFileURL;
+        // The stream URL prompt of a new stream item.
+        TInputQueryShow AskStreamURL;
+        // The replacement audio file of an item, empty for Cancel.
+        std::function<QString()> PickAudioFile;
+        // Where the copy of a file goes before it is deleted, empty for Cancel.
+        std::function<QString(const QString& iProposedName)> AskCopyName;
+        // "Select Export Format": the chosen index, -1 for Cancel.
+        std::function<int(const QStringList& iFormats, int iSelected)> ChooseExportFormat;
         // Runs the voice-track recorder; empty while the playlist editor is not part of this window.
         std::function<void()> RunVoiceTrack;
         // The import dialog and its progress window.
         TImportFilesInteractiveHooks Import;
     };
     THooks Hooks;
+
+    // Inserting the selected items into the playout (double-click mode
+    // "InsertPlayout" of the window opened from the playout); nothing
+    // happens while it is empty.
+    std::function<void(TDBMainForm* iForm, IPlaylist* iItems)> OnInsertItems;
 
     IDBAccess* DBAccess() const { return fDBAccess.Get(); }
     QString DatabaseID() const { return fDatabaseID; }
@@ -142,6 +166,48 @@ public:
     QSlider* PreviewPosition() const { return fPFLPosition; }
     QLabel* PreviewTime() const { return fPFLTime; }
 
+    // New library items: the factory's item classes that can go into a
+    // database, each opening the properties dialog of a new item whose
+    // saving adds it to the focused folder.
+    QList<TRef<IFactoryClass>> NewItemClasses() const;
+    void NewItem(IFactoryClass* iClass);
+    void NewRemoteFileItem(const QString& iURL);
+    void OpenNewItem(IPlaylistItem* iItem);
+    // A copy of the first selected item in the list's folder; file items refused.
+    void DuplicateSelectedItem();
+    // The double click on a list row by the chosen mode: "Edit", "PFL" or,
+    // in the window opened from the playout, "InsertPlayout"; "InsertPlaylist"
+    // is kept as stored and opens the dialog while the window has no playlist editor.
+    QString DoubleClickMode() const { return fDoubleClickMode; }
+    void SetDoubleClickMode(const QString& iMode);
+    void ItemDoubleClicked();
+    // The modeless advanced search; its searches fill the list.
+    void ShowAdvancedSearch();
+    TAdvancedDatabaseSearchForm* AdvancedSearchForm() const { return fAdvancedSearch; }
+    void ApplySearchQuery(IItemSearchQuery* iQuery);
+
+    // Replacing the audio of the first selected item; the list is reloaded
+    // when the replacement went through.
+    enum TReplaceOperation
+    {
+        roDummyByFile,
+        roFileByDummy,
+        roFileByFile
+    };
+    void ReplaceSelected(TReplaceOperation iOperation);
+    // Each true when the item was replaced; the dummy replacing a file is
+    // returned, empty when the user stopped.
+    bool ReplaceDummyByFile(IPlaylistItem* iItem);
+    TRef<IPlaylistItem> ReplaceFileByDummy(IPlaylistItem* iItem);
+    bool ReplaceFileByFile(IPlaylistItem* iItem);
+
+    // Export of the library, the rows of the list or its selection through
+    // an exporter chosen (and set up) each time; the last choice and its
+    // settings are kept in "DBMainExport <database ID>".
+    void ExportEntireLibrary();
+    void ExportCurrentView();
+    void ExportSelection();
+
     // Library commands.
     void SearchEnter();
     void SetFilterMode(TDBFilterMode iMode);
@@ -168,6 +234,9 @@ public:
     QProgressBar* ProgressBar() const { return fProgressBar; }
     QAction* InboxAction() const { return fInboxAction; }
     QAction* DeleteItemAction() const { return fDeleteItemAction; }
+    QMenu* NewItemMenu() const { return fNewItemMenu; }
+    QAction* AddRemoteFileAction() const { return fAddRemoteFileAction; }
+    const QList<QToolButton*>& ClickModeButtons() const { return fClickModeButtons; }
     const QList<QPointer<TDBSyncForm>>& SyncForms() const { return fSyncForms; }
 
 protected:
@@ -189,10 +258,18 @@ private:
     void WriteSettings();
     void UpdateCaption();
     void UpdateActions();
+    void FillNewItemMenu();
+    TRef<IPlaylistItem> PickReplacementFile();
+    bool SaveCopyBeforeDeleting(IPlaylistItem* iItem);
+    QString AudioFileFilter() const;
+    TRef<IDBLibrarySettingsExporter> ChooseExporter(TRef<IStrings>& oSettings);
+    void ExportRows(const QList<int>& iRows);
+    void SaveNewItem(TEditPlaylistItemForm* iForm);
+    TEditPlaylistItemForm* CreateItemDialog(IPlaylistItem* iItem, bool iNew);
     void RemoveFromFolder(const QStringList& iIDs);
     void DeleteFromDatabase(const QStringList& iIDs);
     void Show(const QString& iMessage);
-    bool Ask(const QString& iQuestion);
+    bool Ask(const QString& iQuestion, bool iYesDefault = false);
     void Guarded(const std::function<void()>& iAction);
 
     const TRef<IDBAccess> fDBAccess;
@@ -236,6 +313,12 @@ private:
     QAction* fNewFolderAction = nullptr;
     QAction* fDeleteFolderAction = nullptr;
     QAction* fDeleteItemAction = nullptr;
+    QMenu* fNewItemMenu = nullptr;
+    QAction* fAddRemoteFileAction = nullptr;
+    QAction* fExportViewAction = nullptr;
+    QAction* fExportSelectionAction = nullptr;
+    QList<QToolButton*> fClickModeButtons;
+    QPointer<TAdvancedDatabaseSearchForm> fAdvancedSearch;
     QAction* fImportFilesAction = nullptr;
     QAction* fRecursiveAction = nullptr;
     QList<QAction*> fItemColorActions;

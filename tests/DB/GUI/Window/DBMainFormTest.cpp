@@ -13,14 +13,19 @@
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Objects/FactoryIntf.h"
+#include "Classes/Objects/UpdateObject.h"
+#include "DB/DBLibraryExporterIntf.h"
+#include "Foundation/KestrovaAttributes.h"
 #include "DB/DatabaseEnumerationTables.h"
 #include "GUI/GUIEnumerationTables.h"
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
+#include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QDir>
 #include <QLabel>
@@ -393,4 +398,430 @@ TEST_F(DBMainFormTest, PreviewControlsWithoutAPlayingItem)
     EXPECT_FALSE(form->PreviewStopButton()->isEnabled());
     EXPECT_TRUE(form->PreviewStopButton()->isChecked());
     EXPECT_EQ(form->PreviewTime()->text(), QStringLiteral("---"));
+}
+
+TEST_F(DBMainFormTest, NewItemsOfferDatabaseClassesAndSavingAddsThemToTheList)
+{
+    const auto form = Open();
+    QStringList offered;
+    TRef<IFactoryClass> dummy;
+    TRef<IFactoryClass> stream;
+    for (const TRef<IFactoryClass>& cls : form->NewItemClasses()) {
+        offered << cls->GetClassID();
+        if (cls->GetClassID() == QLatin1String("Dummy"))
+            dummy = cls;
+        if (cls->GetClassID() == QLatin1String("Stream"))
+            stream = cls;
+    }
+    ASSERT_TRUE(dummy && stream) << offered.join(u',').toStdString();
+    // A stream item asks for its URL first; Cancel opens nothing.
+    form->Hooks.AskStreamURL = [](TInputQueryHistoryForm&) { return int(QDialog::Rejected); };
+    form->NewItem(stream.Get());
+    EXPECT_TRUE(form->EditItemForms().isEmpty());
+
+    form->NewItem(dummy.Get());
+    ASSERT_EQ(form->EditItemForms().size(), 1);
+    TEditPlaylistItemForm* dialog = form->EditItemForms().first();
+    EXPECT_TRUE(dialog->IsNew());
+    EXPECT_FALSE(dialog->ReadOnly());
+    dialog->Item()->SetTitle(QStringLiteral("Jingle"));
+    bool canClose = true;
+    dialog->OnSave(dialog, canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_EQ(fAccess->Added, QStringList{QStringLiteral("Jingle#") + fAccess->GetDatabaseUniqueID() + u'@'});
+    EXPECT_TRUE(fAccess->Updated.isEmpty()) << "a new item is added, not updated";
+    EXPECT_EQ(form->ItemList()->GetAllIDs(), QStringList{"101"});
+}
+
+TEST_F(DBMainFormTest, AFileOnARemoteServerOpensANewItemForItsURL)
+{
+    const auto form = Open();
+    QString answer;
+    form->Hooks.AskRemoteFileURL = [&answer] { return answer; };
+    form->AddRemoteFileAction()->setEnabled(true);
+    form->AddRemoteFileAction()->trigger();
+    EXPECT_TRUE(form->EditItemForms().isEmpty()) << "an empty answer";
+    answer = QStringLiteral("http://media.example/news.mp3");
+    form->AddRemoteFileAction()->trigger();
+    ASSERT_EQ(form->EditItemForms().size(), 1);
+    TEditPlaylistItemForm* dialog = form->EditItemForms().first();
+    EXPECT_TRUE(dialog->IsNew());
+    ASSERT_TRUE(dialog->Item()->AsFile());
+    EXPECT_EQ(dialog->Item()->AsFile()->GetFilename(), answer);
+}
+
+TEST_F(DBMainFormTest, DuplicatingCopiesAllButLocalAndServerFiles)
+{
+    struct TCase
+    {
+        const char* Class;
+        const char* Filename;
+        const char* Added; // empty: refused with the message
+    };
+    const TCase cases[] = {
+        {"File", "/music/1.mp3", ""},
+        {"File", "dbserver:DB1:1:1.mp3", ""},
+        {"File", "http://media.example/1.mp3", "1.mp3@"},
+        {"Dummy", "", "Title 1#@"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Filename);
+        fAccess->Added.clear();
+        fMessages.clear();
+        const TRef<IPlaylistItem> item = fEnvironment.Create(QString::fromLatin1(c.Class));
+        if (const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(item.Get()))
+            file->SetFilename(QString::fromLatin1(c.Filename));
+        item->SetTitle(QStringLiteral("Title 1"));
+        item->SetDatabase(QStringLiteral("DB1"));
+        item->SetDatabaseID(QStringLiteral("1"));
+        fAccess->Items.insert(QStringLiteral("1"), item);
+        const auto form = Open();
+        ShowRows(*form, {"1"});
+        ASSERT_TRUE(form->ItemList()->OnDuplicateItem);
+        form->ItemList()->OnDuplicateItem(form->ItemList());
+        if (*c.Added) {
+            EXPECT_EQ(fAccess->Added, QStringList{QString::fromLatin1(c.Added)});
+            EXPECT_TRUE(fMessages.isEmpty());
+            EXPECT_EQ(item->GetDatabaseID(), QStringLiteral("1")) << "the original keeps its ID";
+        } else {
+            EXPECT_TRUE(fAccess->Added.isEmpty());
+            EXPECT_EQ(fMessages, QStringList{"File items cannot be duplicated."});
+        }
+    }
+}
+
+TEST_F(DBMainFormTest, TheDoubleClickModeChoosesBetweenTheDialogAndThePreviewAndIsKept)
+{
+    FileItem(QStringLiteral("7"));
+    {
+        const auto form = Open();
+        ASSERT_EQ(form->ClickModeButtons().size(), 2);
+        EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("Edit"));
+        EXPECT_TRUE(form->ClickModeButtons()[0]->isChecked());
+        ShowRows(*form, {"7"});
+        form->ItemDoubleClicked();
+        EXPECT_EQ(form->EditItemForms().size(), 1);
+        form->ClickModeButtons()[1]->click();
+        EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("PFL"));
+        EXPECT_FALSE(form->ClickModeButtons()[0]->isChecked());
+        form->ItemDoubleClicked();
+        EXPECT_EQ(form->EditItemForms().size(), 1) << "the preview mode opens no dialog";
+    }
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"),
+                                  QStringLiteral("DoubleClickMode"), {}),
+              QStringLiteral("PFL"));
+    {
+        const auto form = Open();
+        EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("PFL"));
+        EXPECT_TRUE(form->ClickModeButtons()[1]->isChecked());
+    }
+    // An unknown stored mode falls back to the dialog.
+    fConfig->WriteString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"), QStringLiteral("DoubleClickMode"),
+                         QStringLiteral("Explode"));
+    EXPECT_EQ(Open()->DoubleClickMode(), QStringLiteral("Edit"));
+}
+
+TEST_F(DBMainFormTest, TheAdvancedSearchIsOneModelessWindowWhoseSearchFillsTheList)
+{
+    const auto form = Open();
+    form->ShowAdvancedSearch();
+    TAdvancedDatabaseSearchForm* search = form->AdvancedSearchForm();
+    ASSERT_TRUE(search);
+    EXPECT_FALSE(search->isModal());
+    form->ShowAdvancedSearch();
+    EXPECT_EQ(form->AdvancedSearchForm(), search);
+    const int requests = int(fAccess->Requests.size());
+    ASSERT_TRUE(search->OnSearch);
+    search->OnSearch(search);
+    EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+    ASSERT_GT(fAccess->Requests.size(), requests);
+    EXPECT_TRUE(fAccess->Requests.last().startsWith(QStringLiteral("GET /items"))) << fAccess->Requests.last().toStdString();
+}
+
+namespace {
+
+QByteArray ReadBack(const QString& iFilename)
+{
+    QFile file(iFilename);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST_F(DBMainFormTest, ADummyTakesAStoredFileOrUploadsAndOffersToDeleteTheOriginal)
+{
+    QTemporaryDir storage;
+    QTemporaryDir outside;
+    const QString stored = storage.filePath(QStringLiteral("take.mp3"));
+    const QString local = outside.filePath(QStringLiteral("upload.mp3"));
+    WriteFileBytes(stored, "x");
+    WriteFileBytes(local, "x");
+    fAccess->Global = {{QStringLiteral("ImportStorage"), QStringLiteral("1")}};
+    fAccess->Storages = {TDBStorageInfo{QStringLiteral("1"), QStringLiteral("Main"), {}, storage.path() + u'/', {}, {}}};
+    const TRef<IPlaylistItem> dummy = fEnvironment.Create(QStringLiteral("Dummy"));
+    dummy->SetDatabaseID(QStringLiteral("5"));
+    dummy->SetExternalID(QStringLiteral("EXT5"));
+    fAccess->Items.insert(QStringLiteral("5"), dummy);
+    const auto form = Open();
+    form->Hooks.Import.RunDialog = [](TDBImportFilesForm&) { return true; };
+    form->Hooks.Import.CreateProgress = [](QWidget*, const QString&) -> TRef<IProgressIndicator> {
+        return MakeRef<TDummyProgressIndicator>();
+    };
+    QString picked = stored;
+    form->Hooks.PickAudioFile = [&picked] { return picked; };
+    ShowRows(*form, {"5"});
+    ASSERT_TRUE(form->ItemList()->OnReplaceDummyByFile);
+    form->ItemList()->OnReplaceDummyByFile(form->ItemList());
+    EXPECT_EQ(fAccess->Updated, QStringList{QStringLiteral("5=") + stored}) << "a file in a storage is only written";
+    EXPECT_TRUE(fAccess->Uploads.isEmpty());
+
+    picked = local;
+    QStringList questions;
+    form->Hooks.AskYesNo = [&questions](const QString& iQuestion) {
+        questions << iQuestion;
+        return true;
+    };
+    ShowRows(*form, {"5"});
+    form->ItemList()->OnReplaceDummyByFile(form->ItemList());
+    ASSERT_EQ(fAccess->Uploads.size(), 1);
+    EXPECT_TRUE(fAccess->Uploads.first().endsWith(QStringLiteral("|5"))) << fAccess->Uploads.first().toStdString();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("File was uploaded sucessfully. Do you want to delete the original "
+                                                    "file %1 now?")
+                                         .arg(local)});
+    EXPECT_FALSE(QFileInfo::exists(local));
+    EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+
+    // Cancel in the file dialog changes nothing.
+    picked.clear();
+    fAccess->Updated.clear();
+    form->ItemList()->OnReplaceDummyByFile(form->ItemList());
+    EXPECT_TRUE(fAccess->Updated.isEmpty());
+}
+
+TEST_F(DBMainFormTest, AFileBecomesADummyOnlyWithItsCopyKeptOrAfterASecondQuestion)
+{
+    QTemporaryDir folder;
+    const QString original = folder.filePath(QStringLiteral("old.mp3"));
+    const QString archive = folder.filePath(QStringLiteral("archive.mp3"));
+    struct TCase
+    {
+        const char* Name;
+        QString Filename;
+        QList<bool> Answers; // to the questions in turn
+        QString CopyTo;
+        bool Replaced;
+        QStringList Messages;
+    };
+    const TCase cases[] = {
+        {"copy kept", original, {true}, archive, true, {}},
+        {"copy cancelled", original, {true}, QString(), false, {}},
+        {"copy refused for a remote file", QStringLiteral("http://media.example/old.mp3"), {true}, archive, false,
+         {QStringLiteral("Operation only supported for local files.")}},
+        {"no copy, confirmed", original, {false, true}, QString(), true, {}},
+        {"no copy, not confirmed", original, {false, false}, QString(), false, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(archive);
+        WriteFileBytes(original, "audio");
+        fAccess->Updated.clear();
+        fAccess->DeletedFiles.clear();
+        fMessages.clear();
+        const TRef<IPlaylistItem> item = FileItem(QStringLiteral("5"));
+        item->AsFile()->SetFilename(c.Filename);
+        const auto form = Open();
+        QList<bool> answers = c.Answers;
+        form->Hooks.AskYesNo = [&answers](const QString&) { return answers.isEmpty() ? false : answers.takeFirst(); };
+        form->Hooks.AskCopyName = [&c](const QString& iProposed) {
+            EXPECT_EQ(iProposed, QStringLiteral("old.mp3"));
+            return c.CopyTo;
+        };
+        ShowRows(*form, {"5"});
+        form->ItemList()->OnReplaceFileByDummy(form->ItemList());
+        EXPECT_TRUE(answers.isEmpty()) << "every question asked";
+        EXPECT_EQ(fMessages, c.Messages);
+        if (c.Replaced) {
+            EXPECT_EQ(fAccess->Updated, QStringList{"5="}) << "written as a dummy";
+            EXPECT_EQ(fAccess->DeletedFiles, QStringList{c.Filename});
+        } else {
+            EXPECT_TRUE(fAccess->Updated.isEmpty());
+            EXPECT_TRUE(fAccess->DeletedFiles.isEmpty());
+        }
+        EXPECT_EQ(QFileInfo::exists(archive), !c.CopyTo.isEmpty() && c.Replaced);
+        if (!c.CopyTo.isEmpty() && c.Replaced)
+            EXPECT_EQ(ReadBack(archive), "audio");
+    }
+}
+
+TEST_F(DBMainFormTest, ALocalFileIsReplacedByCopyingTheNewOneOverIt)
+{
+    QTemporaryDir folder;
+    const QString original = folder.filePath(QStringLiteral("old.mp3"));
+    const QString replacement = folder.filePath(QStringLiteral("new.mp3"));
+    WriteFileBytes(original, "old");
+    WriteFileBytes(replacement, "new");
+    FileItem(QStringLiteral("5"))->AsFile()->SetFilename(original);
+    const auto form = Open();
+    form->Hooks.PickAudioFile = [&replacement] { return replacement; };
+    ShowRows(*form, {"5"});
+    form->ItemList()->OnReplaceFileByFile(form->ItemList());
+    EXPECT_EQ(ReadBack(original), "new");
+    EXPECT_EQ(fAccess->Updated, QStringList{QStringLiteral("5=") + original});
+    EXPECT_TRUE(fAccess->DeletedFiles.isEmpty());
+    EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+}
+
+TEST_F(DBMainFormTest, AReplacedRemoteFileWhoseNewFileIsCancelledStaysADummy)
+{
+    FileItem(QStringLiteral("5"))->AsFile()->SetFilename(QStringLiteral("http://media.example/old.mp3"));
+    const auto form = Open();
+    QList<bool> answers = {false, true}; // no copy, really delete
+    form->Hooks.AskYesNo = [&answers](const QString&) { return answers.isEmpty() ? false : answers.takeFirst(); };
+    form->Hooks.PickAudioFile = [] { return QString(); };
+    ShowRows(*form, {"5"});
+    form->ItemList()->OnReplaceFileByFile(form->ItemList());
+    EXPECT_EQ(fAccess->Updated, QStringList{"5="});
+    EXPECT_EQ(fAccess->DeletedFiles, QStringList{"http://media.example/old.mp3"});
+    EXPECT_EQ(fMessages, QStringList{"Operation was canceled. The original file has been replaced by a dummy."});
+}
+
+TEST_F(DBMainFormTest, OnlyTheWindowOpenedFromThePlayoutInsertsIntoIt)
+{
+    FileItem(QStringLiteral("7"));
+    fConfig->WriteString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"), QStringLiteral("DoubleClickMode"),
+                         QStringLiteral("InsertPlayout"));
+    {
+        const auto form = Open();
+        EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("Edit")) << "no playout to insert into";
+        EXPECT_EQ(form->ClickModeButtons().size(), 2);
+    }
+    fConfig->WriteString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"), QStringLiteral("DoubleClickMode"),
+                         QStringLiteral("InsertPlayout"));
+    const std::unique_ptr<TDBMainForm> sub(TDBMainForm::CreateAsSubWindow(nullptr, fAccess.Get(), &fEnvironment.Instance()));
+    sub->Hooks.ShowMessage = [this](const QString& iText) { fMessages << iText; };
+    ASSERT_EQ(sub->ClickModeButtons().size(), 3);
+    EXPECT_EQ(sub->DoubleClickMode(), QStringLiteral("InsertPlayout"));
+    EXPECT_TRUE(sub->ClickModeButtons()[2]->isChecked());
+    ShowRows(*sub, {"7"});
+    sub->ItemDoubleClicked(); // unassigned: nothing
+    EXPECT_TRUE(sub->EditItemForms().isEmpty());
+    int inserted = 0;
+    sub->OnInsertItems = [&](TDBMainForm* iForm, IPlaylist*) {
+        EXPECT_EQ(iForm, sub.get());
+        ++inserted;
+    };
+    sub->ItemDoubleClicked();
+    EXPECT_EQ(inserted, 1);
+    EXPECT_TRUE(sub->EditItemForms().isEmpty());
+    EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+}
+
+TEST_F(DBMainFormTest, ThePositionAndTheLibraryColumnsAreKept)
+{
+    int width = 0;
+    {
+        const auto form = Open();
+        form->resize(820, 610);
+        width = form->ItemList()->header()->sectionSize(0) + 37;
+        form->ItemList()->header()->resizeSection(0, width);
+    }
+    EXPECT_EQ(fConfig->ReadInteger(QStringLiteral("position"), QStringLiteral("DBMain"), QStringLiteral("Width"), 0), 820);
+    EXPECT_EQ(fConfig->ReadInteger(QStringLiteral("position"), QStringLiteral("DBMain"), QStringLiteral("Height"), 0), 610);
+    EXPECT_FALSE(fConfig
+                     ->ReadString(QStringLiteral("preferences"), QStringLiteral("DBMainLibrary DB1"),
+                                  QStringLiteral("ColumnWidths"), {})
+                     .isEmpty());
+    const auto again = Open();
+    EXPECT_EQ(again->size(), QSize(820, 610));
+    EXPECT_EQ(again->ItemList()->header()->sectionSize(0), width);
+}
+
+namespace {
+
+// An exporter that records what it was given; its setup answers as told.
+class TRecordingExporter final : public TUpdateObject, public virtual IDBLibrarySettingsExporter
+{
+    KV_CLASS(TRecordingExporter, TUpdateObject)
+
+public:
+    using TUpdateObject::TUpdateObject;
+    static inline bool SetupAnswer = true;
+    static inline QStringList SettingsSeen;
+    static inline QStringList Exported;
+
+    bool SetupInteractive(IStrings* iSettings) override
+    {
+        SettingsSeen = iSettings->ToStringArray();
+        if (SetupAnswer)
+            iSettings->SetValue(QStringLiteral("Format"), QStringLiteral("csv"));
+        return SetupAnswer;
+    }
+    void ExportItems(IDBAccess*, IPersistentArray* iItems, IProgressIndicator*, IStrings*) override
+    {
+        for (int index = 0; index < iItems->GetCount(); ++index)
+            Exported << iItems->GetItem(index)->AsObject()->FindString(QStringLiteral("DatabaseID"), {});
+    }
+    void ExportItemsByID(IDBAccess*, IStrings* iItemIDs, IProgressIndicator*, IStrings*) override
+    {
+        Exported << QStringLiteral("ids:") + iItemIDs->ToStringArray().join(u',');
+    }
+
+protected:
+    ~TRecordingExporter() override = default;
+};
+
+} // namespace
+
+KV_DEFINE_CLASS(TRecordingExporter, [](TClassInfoBuilder<TRecordingExporter>& b) {
+    b.Implements<IDBLibrarySettingsExporter>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("Recording")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Recording export")));
+})
+
+TEST_F(DBMainFormTest, ExportsGoThroughTheChosenFormatWhoseSettingsAreKept)
+{
+    const auto form = Open();
+    form->Hooks.ChooseExportFormat = [](const QStringList&, int) { return 0; };
+    try {
+        form->ExportEntireLibrary();
+        ADD_FAILURE() << "exported without a format";
+    } catch (const EMessage& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("There aren't any library export formats available."));
+    }
+    fEnvironment.Instance().GetFactory()->RegisterClass(IDBLibrarySettingsExporter::InterfaceID(),
+                                                       TInstanceObject::CreateAdapter(ClassOf<TRecordingExporter>()), 0);
+    form->ExportCurrentView();
+    form->ExportSelection();
+    EXPECT_EQ(fMessages, (QStringList{"There are no items in the current view.",
+                                      "There are no selected items in the current view."}));
+    ShowRows(*form, {"1", "2"});
+    form->ItemList()->SelectRows({1});
+    TRecordingExporter::Exported.clear();
+    form->ExportSelection();
+    EXPECT_EQ(TRecordingExporter::Exported, QStringList{"2"});
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("preferences"), QStringLiteral("DBMainExport DB1"),
+                                  QStringLiteral("Class"), {}),
+              QStringLiteral("Recording"));
+    // The next export starts from the kept settings; a cancelled setup exports nothing.
+    TRecordingExporter::SetupAnswer = false;
+    TRecordingExporter::Exported.clear();
+    form->ExportCurrentView();
+    TRecordingExporter::SetupAnswer = true;
+    EXPECT_TRUE(TRecordingExporter::SettingsSeen.contains(QStringLiteral("Format=csv")))
+        << TRecordingExporter::SettingsSeen.join(u'|').toStdString();
+    EXPECT_TRUE(TRecordingExporter::Exported.isEmpty());
+    form->ExportCurrentView();
+    EXPECT_EQ(TRecordingExporter::Exported, (QStringList{"1", "2"}));
+    // The entire library is read from the database, not from the list.
+    fAccess->Requests.clear();
+    TRecordingExporter::Exported.clear();
+    form->ExportEntireLibrary();
+    EXPECT_TRUE(TRecordingExporter::Exported.isEmpty());
+    ASSERT_FALSE(fAccess->Requests.isEmpty());
+    EXPECT_TRUE(fAccess->Requests.first().startsWith(QStringLiteral("GET /items"))) << fAccess->Requests.first().toStdString();
+    // Cancel in the format choice.
+    form->Hooks.ChooseExportFormat = [](const QStringList&, int) { return -1; };
+    fAccess->Requests.clear();
+    form->ExportEntireLibrary();
+    EXPECT_TRUE(fAccess->Requests.isEmpty());
 }

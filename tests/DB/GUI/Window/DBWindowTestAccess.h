@@ -133,7 +133,8 @@ public:
     }
     void UpdatePlaylistItem(IPlaylistItem* iItem) override
     {
-        Updated << iItem->GetDatabaseID() + u'=' + (iItem->AsFile() ? iItem->AsFile()->GetFilename() : QString());
+        const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(iItem);
+        Updated << iItem->GetDatabaseID() + u'=' + (file ? file->GetFilename() : QString());
     }
     void DeleteFile(const QString& iFilename) override
     {
@@ -143,7 +144,8 @@ public:
     }
     QString AddPlaylistItem(IPlaylistItem* iItem, const QString& iFolder) override
     {
-        const QString name = QFileInfo(iItem->AsFile()->GetFilename()).fileName();
+        const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(iItem);
+        const QString name = file ? QFileInfo(file->GetFilename()).fileName() : iItem->GetTitle() + u'#' + iItem->GetDatabase();
         if (name.startsWith(QStringLiteral("bad")))
             throw EMessage(QStringLiteral("cannot read ") + name);
         Added << name + u'@' + iFolder;
