@@ -1,5 +1,7 @@
 #include "Foundation/ColorTools.h"
 
+#include "Foundation/HexDigits.h"
+
 #include <QStringView>
 
 #include <array>
@@ -24,21 +26,9 @@ constexpr std::array<TColor, 31> cSystemColors = {
 
 const char cHexDigits[] = "0123456789ABCDEF";
 
-int HexValue(QChar iChar)
-{
-    const char16_t c = iChar.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 bool IsDigitInBase(QChar iChar, int iBase)
 {
-    const int value = HexValue(iChar);
+    const int value = HexDigitValue(iChar);
     return value >= 0 && value < iBase;
 }
 
@@ -96,7 +86,7 @@ bool TryParseHTMLColor(const QString& iText, TColor& oColor)
         return false;
     int digits[6] = {};
     for (qsizetype i = 1; i < iText.size(); ++i) {
-        digits[i - 1] = HexValue(iText[i]);
+        digits[i - 1] = HexDigitValue(iText[i]);
         if (digits[i - 1] < 0)
             return false;
     }

@@ -1,5 +1,7 @@
 #include "modules/MiscDatabases/ITunesLibraryReader.h"
 
+#include "Foundation/HexDigits.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -17,18 +19,6 @@ namespace {
 // Containers nested deeper than this fail the read: the reader recurses.
 constexpr int cMaxDepth = 64;
 
-int HexDigit(QChar iChar)
-{
-    const char16_t c = iChar.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 // The value of iCount hex digits at iPos, or -1.
 int HexValue(QStringView iText, qsizetype iPos, int iCount)
 {
@@ -36,7 +26,7 @@ int HexValue(QStringView iText, qsizetype iPos, int iCount)
         return -1;
     int value = 0;
     for (int i = 0; i < iCount; ++i) {
-        const int digit = HexDigit(iText[iPos + i]);
+        const int digit = HexDigitValue(iText[iPos + i]);
         if (digit < 0)
             return -1;
         value = value * 16 + digit;
