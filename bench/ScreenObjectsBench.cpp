@@ -21,9 +21,9 @@
 #include "Classes/Objects/ModuleList.h"
 #include "GUI/Core/CoreGUIModule.h"
 #include "GUI/GUIEnumerationTables.h"
-#include "GUI/ScreenObjects/HourCountdownToolWindowForm.h"
-#include "GUI/ScreenObjects/LEDClock.h"
-#include "GUI/ScreenObjects/TimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/HourCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/LEDClock.h"
+#include "GUI/ScreenObjects/Clocks/TimeToolWindowForm.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,13 +3,13 @@
 // playback controls, auto-hide, and the internal time's correction that
 // "Set" of the adjust dialog makes and "Reset" takes back.
 
-#include "GUI/ScreenObjects/EventCountdownToolWindowForm.h"
-#include "GUI/ScreenObjects/FixedTimeCountdownToolWindowForm.h"
-#include "GUI/ScreenObjects/HourCountdownToolWindowForm.h"
-#include "GUI/ScreenObjects/PlayerCountdownToolWindowConfigForm.h"
-#include "GUI/ScreenObjects/PlayerCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/EventCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/FixedTimeCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/HourCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/PlayerCountdownToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/Clocks/PlayerCountdownToolWindowForm.h"
 #include "GUI/ScreenObjects/ScreenObjectTestSupport.h"
-#include "GUI/ScreenObjects/TimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/TimeToolWindowForm.h"
 
 #include "Actions/EventList.h"
 #include "Actions/EventListItem.h"

@@ -6,7 +6,7 @@
 #include "GUI/ScreenObjects/ImageToolWindowConfig.h"
 #include "GUI/ScreenObjects/MixEditorToolWindow.h"
 #include "GUI/ScreenObjects/MixEditorToolWindowConfig.h"
-#include "GUI/ScreenObjects/NextEventToolWindow.h"
+#include "GUI/ScreenObjects/Clocks/NextEventToolWindow.h"
 #include "GUI/ScreenObjects/ScreenObjectTestSupport.h"
 
 #include "Actions/EventList.h"

@@ -1,9 +1,9 @@
 // The LED clock's face: its sizes and where its dots are, measured on a
 // grab of the control, and that a tiny clock paints without failing.
 
-#include "GUI/ScreenObjects/LEDClock.h"
-#include "GUI/ScreenObjects/LEDClockToolWindowConfigForm.h"
-#include "GUI/ScreenObjects/LEDClockToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/LEDClock.h"
+#include "GUI/ScreenObjects/Clocks/LEDClockToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/Clocks/LEDClockToolWindowForm.h"
 #include "GUI/ScreenObjects/ScreenObjectTestSupport.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 // title over the same players.
 
 #include "GUI/ScreenObjects/DynamicTextToolWindow.h"
-#include "GUI/ScreenObjects/PlayerCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/PlayerCountdownToolWindowForm.h"
 
 #include "Actions/EventList.h"
 #include "Classes/Objects/Module.h"

@@ -1,4 +1,4 @@
-#include "GUI/ScreenObjects/TalkTimerToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/TalkTimerToolWindowForm.h"
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Config/IniFileConfiguration.h"

@@ -3,10 +3,10 @@
 // text source shows, the preferred height, the clock's caption and its
 // double click, and the time base's dialog.
 
-#include "GUI/ScreenObjects/BaseTimeToolWindowConfigForm.h"
-#include "GUI/ScreenObjects/HourCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/BaseTimeToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/Clocks/HourCountdownToolWindowForm.h"
 #include "GUI/ScreenObjects/ScreenObjectTestSupport.h"
-#include "GUI/ScreenObjects/TimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/TimeToolWindowForm.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -18,7 +18,7 @@
 #include "GUI/Config/Pages/Options/RegionsConfigPage.h"
 #include "GUI/Config/Pages/Options/StandardAttributesConfigPage.h"
 #include "GUI/Config/Pages/Options/UpdatePages.h"
-#include "GUI/ScreenObjects/TimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/TimeToolWindowForm.h"
 #include "Playout/AutoMixRule.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "GUI/ScreenObjects/HourCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/HourCountdownToolWindowForm.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"

@@ -1,9 +1,9 @@
-#include "GUI/ScreenObjects/BaseTimeToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/Clocks/BaseTimeToolWindowConfigForm.h"
 
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "GUI/ScreenObjects/BaseTimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/BaseTimeToolWindowForm.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

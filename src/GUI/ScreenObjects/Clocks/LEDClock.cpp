@@ -1,4 +1,4 @@
-#include "GUI/ScreenObjects/LEDClock.h"
+#include "GUI/ScreenObjects/Clocks/LEDClock.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "GUI/Skins/SkinManager.h"

@@ -7,7 +7,7 @@
 //
 // GUI thread only.
 
-#include "GUI/ScreenObjects/BaseTimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/BaseTimeToolWindowForm.h"
 
 class INextEventToolWindow : public virtual IBaseTimeToolWindow
 {

@@ -1,4 +1,4 @@
-#include "GUI/ScreenObjects/TalkTimerToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/TalkTimerToolWindowForm.h"
 
 #include "Foundation/DurationTools.h"
 #include "Foundation/KestrovaAttributes.h"

@@ -1,4 +1,4 @@
-#include "GUI/ScreenObjects/BaseTimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/BaseTimeToolWindowForm.h"
 
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Foundation/DateTimeFormat.h"

@@ -1,4 +1,4 @@
-#include "GUI/ScreenObjects/TimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/TimeToolWindowForm.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Foundation/KestrovaAttributes.h"

@@ -16,7 +16,7 @@
 // its lock.
 
 #include "GUI/PlayerCountdownTypes.h"
-#include "GUI/ScreenObjects/BaseTimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/BaseTimeToolWindowForm.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "GUI/ScreenObjects/EventCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/EventCountdownToolWindowForm.h"
 
 #include "Actions/ActionListIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"

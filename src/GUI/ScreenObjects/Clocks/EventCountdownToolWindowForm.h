@@ -8,7 +8,7 @@
 //
 // GUI thread only.
 
-#include "GUI/ScreenObjects/BaseTimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/BaseTimeToolWindowForm.h"
 
 // The next execution of the playout's event list; none (-1) without a
 // playout, an event list or anything scheduled.

@@ -11,7 +11,7 @@
 //
 // GUI thread only.
 
-#include "GUI/ScreenObjects/BaseTimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/BaseTimeToolWindowForm.h"
 
 #include <QtGlobal>
 

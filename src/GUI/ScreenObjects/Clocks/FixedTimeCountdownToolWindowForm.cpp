@@ -1,4 +1,4 @@
-#include "GUI/ScreenObjects/FixedTimeCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/FixedTimeCountdownToolWindowForm.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Instance/ItemRoutines.h"

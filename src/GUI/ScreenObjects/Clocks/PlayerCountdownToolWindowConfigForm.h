@@ -8,7 +8,7 @@
 //
 // GUI thread only.
 
-#include "GUI/ScreenObjects/BaseTimeToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/Clocks/BaseTimeToolWindowConfigForm.h"
 
 class QComboBox;
 class QListWidget;

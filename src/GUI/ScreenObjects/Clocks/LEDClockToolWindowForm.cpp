@@ -1,8 +1,8 @@
-#include "GUI/ScreenObjects/LEDClockToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/LEDClockToolWindowForm.h"
 
 #include "Classes/Config/ConfigValuesIntf.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "GUI/ScreenObjects/LEDClock.h"
+#include "GUI/ScreenObjects/Clocks/LEDClock.h"
 
 #include <QVBoxLayout>
 

@@ -1,9 +1,9 @@
-#include "GUI/ScreenObjects/PlayerCountdownToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/Clocks/PlayerCountdownToolWindowConfigForm.h"
 
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "GUI/ScreenObjects/PlayerCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/PlayerCountdownToolWindowForm.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "GUI/ScreenObjects/LEDClockToolWindowConfigForm.h"
+#include "GUI/ScreenObjects/Clocks/LEDClockToolWindowConfigForm.h"
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "GUI/ScreenObjects/LEDClock.h"
-#include "GUI/ScreenObjects/LEDClockToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/LEDClock.h"
+#include "GUI/ScreenObjects/Clocks/LEDClockToolWindowForm.h"
 #include "GUI/Skins/EditColorConfigForm.h"
 #include "GUI/Skins/SkinManager.h"
 #include "GUI/Skins/SkinPalette.h"

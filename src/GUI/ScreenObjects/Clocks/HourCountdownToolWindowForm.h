@@ -8,7 +8,7 @@
 //
 // GUI thread only.
 
-#include "GUI/ScreenObjects/BaseTimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/BaseTimeToolWindowForm.h"
 
 class IHourCountdownToolWindow : public virtual IBaseTimeToolWindow
 {

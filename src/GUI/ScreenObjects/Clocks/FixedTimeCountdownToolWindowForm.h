@@ -8,7 +8,7 @@
 //
 // GUI thread only.
 
-#include "GUI/ScreenObjects/BaseTimeToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/BaseTimeToolWindowForm.h"
 
 class IFixedTimeCountdownToolWindow : public virtual IBaseTimeToolWindow
 {

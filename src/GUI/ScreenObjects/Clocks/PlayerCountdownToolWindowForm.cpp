@@ -1,4 +1,4 @@
-#include "GUI/ScreenObjects/PlayerCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/PlayerCountdownToolWindowForm.h"
 
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"

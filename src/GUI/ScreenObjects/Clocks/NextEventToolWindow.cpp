@@ -1,8 +1,8 @@
-#include "GUI/ScreenObjects/NextEventToolWindow.h"
+#include "GUI/ScreenObjects/Clocks/NextEventToolWindow.h"
 
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/KestrovaAttributes.h"
-#include "GUI/ScreenObjects/EventCountdownToolWindowForm.h"
+#include "GUI/ScreenObjects/Clocks/EventCountdownToolWindowForm.h"
 
 KV_DEFINE_CLASS(TNextEventToolWindowConfigObject, [](TClassInfoBuilder<TNextEventToolWindowConfigObject>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("NextEvent")));
