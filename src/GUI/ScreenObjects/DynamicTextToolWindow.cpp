@@ -46,9 +46,14 @@ QString OnAirTitle(IInstanceData* iInstance)
     TRef<IPlayoutEngine> engine;
     if (!iInstance || !TryGetPlayoutEngine(iInstance, engine))
         return QString();
-    for (const TRef<IPlayerControl>& player : engine->GetActivePlayers())
-        if (const TRef<IPlaylistItem> item = player ? player->GetItem() : nullptr)
-            return item->GetTitle();
+    // From the players' published snapshots: the display takes no player lock.
+    for (const TRef<IPlayerControl>& player : engine->GetActivePlayers()) {
+        if (!player)
+            continue;
+        const TPlayerSnapshot snapshot = player->GetSnapshot();
+        if (snapshot.Details && snapshot.Details->Item)
+            return snapshot.Details->Title;
+    }
     return QString();
 }
 
