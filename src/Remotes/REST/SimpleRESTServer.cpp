@@ -168,14 +168,6 @@ public:
 
         TConnectionTable::TEntry& Entry() { return fEntry; }
         int Handle() const { return fHandle; }
-        // The client's place in the table goes back at once; the socket
-        // stays listed, and Stop waiting, until the slot itself goes.
-        void GiveBackPlace()
-        {
-            if (std::exchange(fPlaceGivenBack, true))
-                return;
-            fServer.fTable->Release(fEntry);
-        }
         // Listed among the open sockets (for Stop).
         bool Listed = false;
 
@@ -183,7 +175,6 @@ public:
         TImpl& fServer;
         TConnectionTable::TEntry fEntry;
         const int fHandle;
-        bool fPlaceGivenBack = false;
     };
     using TSlotRef = std::shared_ptr<TConnectionSlot>;
 
@@ -320,14 +311,6 @@ public:
         fInfo.Port = fContext.PeerPort;
         fInfo.UserID = fContext.AuthInfo.UserID;
         fInfo.UserName = fContext.AuthInfo.UserName;
-    }
-
-    // As for an HTTP connection: closed while the slot still holds Stop.
-    ~TWSStreamConnection()
-    {
-        fSlot->GiveBackPlace();
-        beast::error_code ignored;
-        beast::get_lowest_layer(fSocket).socket().close(ignored);
     }
 
     void Start()
@@ -480,19 +463,6 @@ public:
         , fNativeHandle(iNativeHandle)
         , fSlot(std::move(iSlot))
     {
-    }
-
-    // The last holder may be a request queue's thread after the server
-    // began to stop: the socket is closed while the slot still holds Stop,
-    // so it never outlives the server's I/O context. A connection that
-    // became a WebSocket took stream and slot with it.
-    ~THTTPSession()
-    {
-        if (!fSlot)
-            return;
-        fSlot->GiveBackPlace();
-        beast::error_code ignored;
-        Lowest().socket().close(ignored);
     }
 
     void Start()
@@ -1152,7 +1122,7 @@ TSimpleRESTServer::TImpl::TSlotRef TSimpleRESTServer::TImpl::TakeConnection(cons
 
 void TSimpleRESTServer::TImpl::ReleaseConnection(TConnectionSlot& iSlot)
 {
-    iSlot.GiveBackPlace();
+    fTable->Release(iSlot.Entry());
     if (!iSlot.Listed)
         return;
     std::lock_guard lock(fConnectionsLock);
