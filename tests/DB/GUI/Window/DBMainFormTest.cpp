@@ -825,3 +825,60 @@ TEST_F(DBMainFormTest, ExportsGoThroughTheChosenFormatWhoseSettingsAreKept)
     form->ExportEntireLibrary();
     EXPECT_TRUE(fAccess->Requests.isEmpty());
 }
+
+TEST_F(DBMainFormTest, AdministrationAndHelpOfferTheRegisteredDialogsByTheUserLevel)
+{
+    const auto menuOf = [](TDBMainForm& iForm, const QString& iTitle) -> QMenu* {
+        for (QMenu* menu : iForm.findChildren<QMenu*>())
+            if (menu->title() == iTitle)
+                return menu;
+        return nullptr;
+    };
+    const auto action = [](QMenu* iMenu, const QString& iText) -> QAction* {
+        for (QAction* candidate : iMenu->actions())
+            if (candidate->text() == iText)
+                return candidate;
+        return nullptr;
+    };
+    {
+        const auto form = Open();
+        form->UpdateActions();
+        QMenu* administration = menuOf(*form, QStringLiteral("Administration"));
+        ASSERT_TRUE(administration);
+        EXPECT_FALSE(administration->menuAction()->isVisible()) << "no dialog registered";
+        EXPECT_FALSE(action(menuOf(*form, QStringLiteral("Database")), QStringLiteral("Run Script..."))->isVisible())
+            << "no scripting module";
+    }
+    int configurations = 0;
+    int clones = 0;
+    RegisterDBMainFormDialog(dmdConfiguration, [&](TDBMainForm&) { return ++configurations, true; });
+    RegisterDBMainFormDialog(dmdCloneDatabase, [&](TDBMainForm&) { return ++clones, true; });
+    fAccess->Permissions->SetUserLevel(dbulManager);
+    {
+        const auto form = Open();
+        form->UpdateActions();
+        QAction* configuration = action(menuOf(*form, QStringLiteral("Administration")), QStringLiteral("Configuration..."));
+        EXPECT_TRUE(configuration->isVisible());
+        EXPECT_FALSE(configuration->isEnabled()) << "below administrator";
+        EXPECT_FALSE(form->RunDialog(dmdConfiguration));
+        EXPECT_FALSE(action(menuOf(*form, QStringLiteral("Database")), QStringLiteral("Clone database..."))->isVisible())
+            << "cloning needs an SQL access";
+        EXPECT_FALSE(form->RunDialog(dmdCloneDatabase));
+    }
+    fAccess->Permissions->SetUserLevel(dbulAdmin);
+    {
+        const auto form = Open();
+        form->UpdateActions();
+        action(menuOf(*form, QStringLiteral("Administration")), QStringLiteral("Configuration..."))->trigger();
+        EXPECT_EQ(configurations, 1);
+        EXPECT_EQ(clones, 0);
+
+        // Dark mode is the stand-alone window's setting.
+        QAction* dark = action(menuOf(*form, QStringLiteral("Help")), QStringLiteral("Dark Mode"));
+        ASSERT_TRUE(dark);
+        dark->trigger();
+        EXPECT_TRUE(fConfig->ReadOnOff(QStringLiteral("preferences"), QStringLiteral("General"), QStringLiteral("DarkMode"), false));
+    }
+    RegisterDBMainFormDialog(dmdConfiguration, {});
+    RegisterDBMainFormDialog(dmdCloneDatabase, {});
+}
