@@ -73,6 +73,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -201,6 +202,7 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
 
     BuildLibrary(libraryPage);
     BuildMenus(menuBar);
+    BuildLibraryToolbar(libraryPage);
     BuildStations();
     ReadSettings();
 
@@ -438,6 +440,31 @@ void TDBMainForm::BuildLibrary(QWidget* iPage)
     fItemList->OnReplaceFileByFile = [this](TDBItemTreeView*) { Guarded([this] { ReplaceSelected(roFileByFile); }); };
 }
 
+void TDBMainForm::BuildLibraryToolbar(QWidget* iPage)
+{
+    // The menu's actions again, above the tree and the list; a drop-down
+    // button opens its menu from either part.
+    fLibraryToolbar = new QToolBar(iPage);
+    fLibraryToolbar->setObjectName(QStringLiteral("tbLibrary"));
+    fLibraryToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto addMenu = [this](QMenu* iMenu) {
+        fLibraryToolbar->addAction(iMenu->menuAction());
+        if (auto* button = qobject_cast<QToolButton*>(fLibraryToolbar->widgetForAction(iMenu->menuAction())))
+            button->setPopupMode(QToolButton::InstantPopup);
+    };
+    fLibraryToolbar->addAction(fNewFolderAction);
+    fLibraryToolbar->addAction(fDeleteFolderAction);
+    addMenu(fNewItemMenu);
+    fLibraryToolbar->addAction(fDeleteItemAction);
+    fLibraryToolbar->addAction(fInboxAction);
+    addMenu(fSynchronizeMenu);
+    addMenu(fExportMenu);
+    QAction* search = fLibraryToolbar->addAction(Tr("Search..."));
+    search->setObjectName(QStringLiteral("acAdvancedSearch"));
+    connect(search, &QAction::triggered, this, [this] { Guarded([this] { ShowAdvancedSearch(); }); });
+    static_cast<QVBoxLayout*>(iPage->layout())->insertWidget(0, fLibraryToolbar);
+}
+
 void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
 {
     QMenu* database = iMenuBar->addMenu(Tr("Database"));
@@ -479,6 +506,7 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     connect(advancedSearch, &QAction::triggered, this, [this] { Guarded([this] { ShowAdvancedSearch(); }); });
     connect(fSynchronizeMenu, &QMenu::aboutToShow, this, [this] { Guarded([this] { FillSynchronizeMenu(); }); });
     QMenu* exportMenu = database->addMenu(Tr("Export"));
+    fExportMenu = exportMenu;
     connect(exportMenu->addAction(Tr("Export Entire Library...")), &QAction::triggered, this,
             [this] { Guarded([this] { ExportEntireLibrary(); }); });
     fExportViewAction = exportMenu->addAction(Tr("Export Current View..."));

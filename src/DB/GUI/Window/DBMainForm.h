@@ -55,6 +55,7 @@ class QStatusBar;
 class QTabBar;
 class QTabWidget;
 class QTimer;
+class QToolBar;
 class TDBAccess;
 class TDBBrowserTreeView;
 class TDBItemTreeView;
@@ -264,6 +265,7 @@ private:
     TDBAccess& Access() const;
     TDBUserLevel UserLevel() const;
     void BuildMenus(QMenuBar* iMenuBar);
+    void BuildLibraryToolbar(QWidget* iPage);
     void BuildStations();
     void FillStationTabs();
     void BuildLibrary(QWidget* iPage);
@@ -350,6 +352,8 @@ private:
     bool fDontSeek = false;
     QTimer* fActionTimer = nullptr;
     QAction* fRunScriptAction = nullptr;
+    QMenu* fExportMenu = nullptr;
+    QToolBar* fLibraryToolbar = nullptr;
     QAction* fDarkModeAction = nullptr;
     QAction* fAdministrationMenuAction = nullptr;
     QList<QPair<QAction*, TDBMainFormDialog>> fDialogActions;

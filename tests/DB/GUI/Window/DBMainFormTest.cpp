@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSlider>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -881,4 +882,19 @@ TEST_F(DBMainFormTest, AdministrationAndHelpOfferTheRegisteredDialogsByTheUserLe
     }
     RegisterDBMainFormDialog(dmdConfiguration, {});
     RegisterDBMainFormDialog(dmdCloneDatabase, {});
+}
+
+TEST_F(DBMainFormTest, TheLibraryToolbarHoldsTheLibraryCommandsAndOpensItsMenusFromTheButton)
+{
+    const auto form = Open();
+    auto* toolbar = form->findChild<QToolBar*>(QStringLiteral("tbLibrary"));
+    ASSERT_TRUE(toolbar);
+    QStringList captions;
+    for (QAction* action : toolbar->actions())
+        captions << action->text();
+    EXPECT_EQ(captions, (QStringList{"New Folder", "Delete Folder", "New Item", "Delete Item", "Inbox", "Synchronize",
+                                     "Export", "Search..."}));
+    auto* newItem = qobject_cast<QToolButton*>(toolbar->widgetForAction(toolbar->actions().at(2)));
+    ASSERT_TRUE(newItem);
+    EXPECT_EQ(newItem->popupMode(), QToolButton::InstantPopup);
 }
