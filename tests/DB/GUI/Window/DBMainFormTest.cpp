@@ -22,6 +22,11 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
+#include "Remotes/Core/RemoteController.h"
+#include "Remotes/Network/TCPServerRemote.h"
+#include "Support/ExternalProcess.h"
+
+#include <QElapsedTimer>
 
 #include <QAction>
 #include <QApplication>
@@ -897,4 +902,55 @@ TEST_F(DBMainFormTest, TheLibraryToolbarHoldsTheLibraryCommandsAndOpensItsMenusF
     auto* newItem = qobject_cast<QToolButton*>(toolbar->widgetForAction(toolbar->actions().at(2)));
     ASSERT_TRUE(newItem);
     EXPECT_EQ(newItem->popupMode(), QToolButton::InstantPopup);
+}
+
+TEST_F(DBMainFormTest, ACommandFromTheTCPRemoteOpensTheItemAndVTOpenNeedsTheActiveWindow)
+{
+    IInstanceData* instance = &fEnvironment.Instance();
+    const TRef<TRemoteController> controller = MakeInstanceObject<TRemoteController>(instance);
+    fEnvironment.Instance().SetRemoteController(controller.Get());
+    const TRef<TTCPServerRemote> tcp = MakeInstanceObject<TTCPServerRemote>(instance);
+    tcp->SetField(QStringLiteral("Port"), 0);
+    tcp->SetField(QStringLiteral("BindIP"), QStringLiteral("127.0.0.1"));
+    controller->Add(tcp.Get());
+    tcp->SetActive(true);
+    ASSERT_NE(tcp->ListeningPort(), 0);
+    const auto send = [&](const QByteArray& iLines) {
+        const TProcessResult socat = RunExternal(
+            QStringLiteral("socat"), {QStringLiteral("-"), QStringLiteral("TCP:127.0.0.1:%1").arg(tcp->ListeningPort())},
+            iLines);
+        EXPECT_EQ(socat.ExitCode, 0) << socat.Errors.toStdString();
+    };
+    const auto processUntil = [](const std::function<bool()>& iCondition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!iCondition() && timer.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return iCondition();
+    };
+
+    FileItem(QStringLiteral("7"));
+    {
+        const auto form = Open();
+        int voiceTracks = 0;
+        form->Hooks.RunVoiceTrack = [&voiceTracks] { ++voiceTracks; };
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        send("DB EDIT 7\r\nVT OPEN\r\n");
+        ASSERT_TRUE(processUntil([&] { return form->EditItemForms().size() == 1; }));
+        EXPECT_EQ(form->EditItemForms().first()->Item()->GetDatabaseID(), QStringLiteral("7"));
+        // The window was not the active one: the voice track stayed closed.
+        QApplication::processEvents();
+        EXPECT_EQ(voiceTracks, 0);
+        // Once it is the active window, it is.
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        send("VT OPEN\r\n");
+        EXPECT_TRUE(processUntil([&] { return voiceTracks == 1; }));
+        for (const QPointer<TEditPlaylistItemForm>& dialog : form->EditItemForms())
+            delete dialog.data();
+    }
+    tcp->SetActive(false);
+    fEnvironment.Instance().SetRemoteController(nullptr);
 }
