@@ -2,6 +2,7 @@
 
 #include "DB/GUI/Forms/BaseConfigurableSQLDatabaseConfigForm.h"
 #include "DB/GUI/Forms/EditItemSearchQueryForm.h"
+#include "DB/GUI/Forms/ItemPages/DBHistoryEditPlaylistItemPageForm.h"
 #include "DB/GUI/Forms/DBPermissionsConfigForm.h"
 #include "DB/GUI/Forms/LocalSQLDBConnectionConfigForm.h"
 #include "DB/GUI/Forms/NetworkSQLDBConnectionConfigForm.h"
@@ -22,4 +23,5 @@ KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TNetworkSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseConfigurableSQLDatabaseConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEditItemSearchQueryForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDBHistoryEditPlaylistItemPageForm>(), 0));
 })
