@@ -145,9 +145,9 @@ void TDatabasePlaylistBrowserForm::FormCreate()
     });
     connect(cbDatabase, &QComboBox::activated, this, [this](int) { LoadPlaylistSlot(fPlaylistSlot); });
 
-    if (MessageQueue() && Instance())
-        if (const TRef<IObservable> instance = Query<IObservable>(Instance()))
-            MessageQueue()->BeginObserve(instance.Get());
+    // The instance broadcasts network messages to their subscribers.
+    if (MessageQueue())
+        MessageQueue()->SubscribeToMessage(MSG_NETWORKMSG);
     LoadPlaylistSlot(TruncToHour(TDateTime::Now()));
 }
 
