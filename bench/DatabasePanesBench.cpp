@@ -5,6 +5,8 @@
 // list view showing every row). Goals: under 200 ms and under 300 ms.
 
 #include "Classes/Config/DatabaseList.h"
+#include "Classes/Fakes/FakeDatabases.h"
+#include "Classes/Objects/InstanceObject.h"
 #include "DB/GUI/Forms/Browsers/DatabaseBrowserForm.h"
 #include "DB/GUI/Forms/Browsers/DatabaseSearchBrowserForm.h"
 #include "DB/GUI/Forms/Browsers/DatabaseTreeView.h"
@@ -115,6 +117,51 @@ void BM_DatabaseTree_ExpandFolderOf10000(benchmark::State& state)
     state.counters["items"] = big->childCount();
 }
 BENCHMARK(BM_DatabaseTree_ExpandFolderOf10000)->Arg(0)->Arg(1)->ArgName("PostgreSQL")->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The tree's own share: a database that adds 10,000 item nodes without
+// asking any store.
+class TWideDatabase final : public TStubDatabase
+{
+public:
+    using TStubDatabase::TStubDatabase;
+    void FillDatabaseTree(IDatabaseTree* iTree, quint32 iParent, const TDatabaseNodeData& iParentData) override
+    {
+        if (iParentData.NodeType == cDatabaseTreeRootNode) {
+            iTree->AddNode(iParent, this, 7, QStringLiteral("Big"), true, 0, QString(), QString(), 0, nullptr);
+            return;
+        }
+        for (int index = 0; index < cFolderItems; ++index)
+            iTree->AddNode(iParent, this, cDatabaseTreeItemNode, QStringLiteral("Artist - Title %1").arg(index), false,
+                           200, QString::number(index + 1), QString(), 0, nullptr);
+    }
+
+private:
+    ~TWideDatabase() override = default;
+};
+
+void BM_DatabaseTree_AddTenThousandNodes(benchmark::State& state)
+{
+    TTestProgram program;
+    const TRef<TWideDatabase> database = MakeInstanceObject<TWideDatabase>(program.Instance(), QStringLiteral("Wide"));
+    dynamic_cast<TDatabaseList*>(program.Instance()->GetDatabases())->Add(database.Get());
+    TDatabaseBrowserForm pane(nullptr, QString(), nullptr, program.Instance());
+    pane.resize(400, 900);
+    pane.show();
+    TDatabaseTreeView* tree = pane.TreeView();
+    QTreeWidgetItem* root = tree->DatabaseNode(database.Get());
+    tree->expandItem(root);
+    QTreeWidgetItem* big = root->child(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree->collapseItem(big);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        tree->expandItem(big);
+        QCoreApplication::processEvents();
+    }
+    state.counters["items"] = big->childCount();
+}
+BENCHMARK(BM_DatabaseTree_AddTenThousandNodes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_DatabaseSearch_ListThousandResults(benchmark::State& state)
 {

@@ -293,18 +293,17 @@ void TDatabaseTreeView::LoadChildren(QTreeWidgetItem* iItem)
     const TWaitCursor wait;
     DeleteChildren(iItem);
     const TDatabaseNodeData parent = *data;
-    try {
-        if (parent.Database && parent.Database->GetState() == dsConnected) {
-            setUpdatesEnabled(false);
-            struct TRestore
-            {
-                QTreeWidget* View;
-                ~TRestore() { View->setUpdatesEnabled(true); }
-            } restore{this};
+    if (parent.Database && parent.Database->GetState() == dsConnected) {
+        fFillParent = iItem;
+        try {
             parent.Database->FillDatabaseTree(fTreeInterface.Get(), NodeID(iItem), parent);
+        } catch (const Exception& e) {
+            // What was added before the error stays.
+            ShowError(e.Message());
         }
-    } catch (const Exception& e) {
-        ShowError(e.Message());
+        fFillParent = nullptr;
+        iItem->addChildren(fFillPending);
+        fFillPending.clear();
     }
     if (iItem->childCount() == 0) {
         iItem->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
@@ -336,7 +335,9 @@ quint32 TDatabaseTreeView::AddNode(quint32 iParent, IDatabase* iDatabase, TDatab
     data.SubType = iSubType;
     data.Item = TRef<IPlaylistItem>(iItem);
     QTreeWidgetItem* node = NewNode(parent, data);
-    if (parent)
+    if (parent && parent == fFillParent)
+        fFillPending.append(node);
+    else if (parent)
         parent->addChild(node);
     else
         addTopLevelItem(node);
@@ -353,6 +354,7 @@ QTreeWidgetItem* TDatabaseTreeView::NewNode(QTreeWidgetItem* iParent, const TDat
     node->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
     fNodes.emplace(id, iData);
+    fNodeItems.emplace(id, node);
     ApplyNodeText(node, iData);
     return node;
 }
@@ -392,24 +394,13 @@ void TDatabaseTreeView::ForgetNode(QTreeWidgetItem* iItem)
     for (int index = 0; index < iItem->childCount(); ++index)
         ForgetNode(iItem->child(index));
     fNodes.erase(NodeID(iItem));
+    fNodeItems.erase(NodeID(iItem));
 }
 
 QTreeWidgetItem* TDatabaseTreeView::NodeItem(quint32 iNode) const
 {
-    if (iNode == 0 || !fNodes.count(iNode))
-        return nullptr;
-    // Depth first over the tree; trees are a few thousand nodes at most.
-    QList<QTreeWidgetItem*> pending;
-    for (int row = 0; row < topLevelItemCount(); ++row)
-        pending.append(topLevelItem(row));
-    while (!pending.isEmpty()) {
-        QTreeWidgetItem* item = pending.takeLast();
-        if (NodeID(item) == iNode)
-            return item;
-        for (int index = 0; index < item->childCount(); ++index)
-            pending.append(item->child(index));
-    }
-    return nullptr;
+    const auto found = fNodeItems.find(iNode);
+    return found == fNodeItems.end() ? nullptr : found->second;
 }
 
 quint32 TDatabaseTreeView::NodeID(const QTreeWidgetItem* iItem) const

@@ -124,7 +124,12 @@ private:
     std::unique_ptr<TDragSourceRegistration> fDragSource;
     TDatabaseIconImageList* fImages = nullptr;
     std::unordered_map<quint32, TDatabaseNodeData> fNodes;
+    std::unordered_map<quint32, QTreeWidgetItem*> fNodeItems;
     quint32 fNextNode = 1;
+    // While a database fills a node: the node and its new children, added
+    // to it in one step when the filling ends.
+    QTreeWidgetItem* fFillParent = nullptr;
+    QList<QTreeWidgetItem*> fFillPending;
     QList<TRef<IDatabase>> fObserved;
     TRef<IPlaylist> fSelection;
     QMenu* fMenu = nullptr;
