@@ -504,7 +504,6 @@ void TDatabaseTreeView::startDrag(Qt::DropActions iSupportedActions)
     const TRef<IPlaylist> playlistTemplate = fInstance->GetFactory()->CreatePlaylist();
     RunListDragDrop(this, CreateListDataObject(fInstance, fDragSource->Token(), playlistTemplate.Get()),
                     iSupportedActions & (Qt::CopyAction | Qt::MoveAction));
-    ReleaseDragDataObject();
 }
 
 bool TDatabaseTreeView::AnyItemSelected() const
