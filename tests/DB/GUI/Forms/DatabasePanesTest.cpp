@@ -24,6 +24,7 @@
 #include "Foundation/ClassAttributeLookup.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/Exceptions.h"
+#include "GUI/ItemEditingIntf.h"
 #include "GUI/Browsers/BrowserOptions.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/ItemSearchQueryIntf.h"
@@ -102,6 +103,30 @@ public:
 private:
     ~TTroubledDatabase() override = default;
     TDatabaseState fState;
+};
+
+// Records what the tree hands to the item editors.
+class TRecordingItemEditing final : public TModule, public virtual IItemEditingService
+{
+public:
+    using TModule::TModule;
+    void StartExtraPFL(QWidget*, bool, IPlaylistItem* iItem, IInterface*) override
+    {
+        Calls << QStringLiteral("PFL ") + iItem->GetTitle();
+    }
+    void StopExtraPFL(IPlaylistItem*) override {}
+    void ToggleExtraPFL(QWidget*, bool, IPlaylistItem*, IInterface*) override {}
+    bool MassEdit(QWidget*, IPlaylist*) override { return false; }
+    bool EditItem(QWidget*, IPlaylistItem* iItem, IInterface*, bool) override
+    {
+        Calls << QStringLiteral("Edit ") + iItem->GetTitle();
+        return false;
+    }
+    bool EditItemStepping(QWidget*, IPlaylistItem*, IInterface*, bool, const TEditItemStep&) override { return false; }
+    QStringList Calls;
+
+private:
+    ~TRecordingItemEditing() override = default;
 };
 
 class DatabasePanesTest : public ::testing::TestWithParam<TTestEngine>
@@ -207,6 +232,10 @@ TEST_P(DatabasePanesTest, CollapsingFreesAFolderAndTheNextExpansionAsksAgain)
     EXPECT_EQ(unsorted->childCount(), 0);
     EXPECT_EQ(tree->NodeItem(firstNode), nullptr);
     EXPECT_EQ(tree->GetDataOfNode(firstNode).Caption, QString());
+    // A database holding the freed handle adds nothing under another node.
+    EXPECT_THROW(tree->AsDatabaseTree()->AddNode(firstNode, &fLibrary.Connection(), cDatabaseTreeItemNode,
+                                                 QStringLiteral("late"), false, 0, QString(), QString(), 0, nullptr),
+                 EArgumentOutOfRangeException);
     tree->expandItem(unsorted);
     EXPECT_EQ(unsorted->childCount(), 2);
 }
@@ -261,6 +290,45 @@ TEST_P(DatabasePanesTest, ASelectionYieldsTheLoadedItemsBelowItOnly)
     });
     tree->OnInsert();
     EXPECT_EQ(inserted.size(), 2);
+}
+
+TEST_P(DatabasePanesTest, PropertiesAndPFLOpenTheFirstItemOfTheSelection)
+{
+    fLibrary.AddItem(QStringLiteral("a.mp3"), QStringLiteral("Alpha"));
+    Offer(&fLibrary.Connection());
+    Connect();
+    TDatabaseBrowserForm pane(nullptr, QString(), nullptr, Instance());
+    TDatabaseTreeView* tree = pane.TreeView();
+    // Without the item editors the two entries are hidden.
+    tree->UpdateMenu();
+    EXPECT_FALSE(tree->PropertiesAction()->isVisible());
+    const TRef<TRecordingItemEditing> editing = MakeInstanceObject<TRecordingItemEditing>(Instance());
+    Instance()->GetModules()->Add(editing.Get());
+
+    QTreeWidgetItem* database = tree->DatabaseNode(&fLibrary.Connection());
+    ASSERT_TRUE(WaitFor([&] { return database->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator; }));
+    tree->expandItem(database);
+    QTreeWidgetItem* folders = ChildNamed(database, QStringLiteral("Folders"));
+    tree->expandItem(folders);
+    QTreeWidgetItem* unsorted = ChildNamed(folders, QStringLiteral("Unsorted"));
+    tree->expandItem(unsorted);
+    ASSERT_EQ(unsorted->childCount(), 1);
+
+    // A category alone: nothing to edit.
+    tree->setCurrentItem(database);
+    tree->UpdateMenu();
+    EXPECT_TRUE(tree->PropertiesAction()->isVisible());
+    EXPECT_FALSE(tree->PropertiesAction()->isEnabled());
+    EXPECT_FALSE(tree->PFLAction()->isEnabled());
+    // A category and an item node: the first item of the selection.
+    folders->setSelected(true);
+    unsorted->child(0)->setSelected(true);
+    tree->UpdateMenu();
+    EXPECT_TRUE(tree->PropertiesAction()->isEnabled());
+    EXPECT_TRUE(tree->CopyAction()->isEnabled());
+    tree->PropertiesAction()->trigger();
+    tree->PFLAction()->trigger();
+    EXPECT_EQ(editing->Calls, (QStringList{QStringLiteral("Edit Alpha"), QStringLiteral("PFL Alpha")}));
 }
 
 TEST_P(DatabasePanesTest, ConnectAndDisconnectFollowTheDatabaseState)
