@@ -170,6 +170,24 @@ protected:
         access->SavePlaylist(QString(), iSlot, 0, list.Get());
     }
 
+    // Waits until the library's node can expand, then opens it and its
+    // "Folders"; the folder "Unsorted" (not expanded), null when missing.
+    QTreeWidgetItem* OpenFolders(TDatabaseTreeView* iTree, QTreeWidgetItem** oFolders = nullptr)
+    {
+        QTreeWidgetItem* database = iTree->DatabaseNode(&fLibrary.Connection());
+        if (!database ||
+            !WaitFor([&] { return database->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator; }))
+            return nullptr;
+        iTree->expandItem(database);
+        QTreeWidgetItem* folders = ChildNamed(database, QStringLiteral("Folders"));
+        if (oFolders)
+            *oFolders = folders;
+        if (!folders)
+            return nullptr;
+        iTree->expandItem(folders);
+        return ChildNamed(folders, QStringLiteral("Unsorted"));
+    }
+
     TTestProgram fProgram;
     TServedLibrary fLibrary;
     QStringList fMessages;
@@ -211,13 +229,7 @@ TEST_P(DatabasePanesTest, CollapsingFreesAFolderAndTheNextExpansionAsksAgain)
     Connect();
     TDatabaseBrowserForm pane(nullptr, QString(), nullptr, Instance());
     TDatabaseTreeView* tree = pane.TreeView();
-    QTreeWidgetItem* database = tree->DatabaseNode(&fLibrary.Connection());
-    ASSERT_TRUE(WaitFor([&] { return database->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator; }));
-    tree->expandItem(database);
-    QTreeWidgetItem* folders = ChildNamed(database, QStringLiteral("Folders"));
-    ASSERT_NE(folders, nullptr);
-    tree->expandItem(folders);
-    QTreeWidgetItem* unsorted = ChildNamed(folders, QStringLiteral("Unsorted"));
+    QTreeWidgetItem* unsorted = OpenFolders(tree);
     ASSERT_NE(unsorted, nullptr);
     tree->expandItem(unsorted);
     ASSERT_EQ(unsorted->childCount(), 1);
@@ -248,12 +260,9 @@ TEST_P(DatabasePanesTest, ASelectionYieldsTheLoadedItemsBelowItOnly)
     Connect();
     TDatabaseBrowserForm pane(nullptr, QString(), nullptr, Instance());
     TDatabaseTreeView* tree = pane.TreeView();
-    QTreeWidgetItem* database = tree->DatabaseNode(&fLibrary.Connection());
-    ASSERT_TRUE(WaitFor([&] { return database->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator; }));
-    tree->expandItem(database);
-    QTreeWidgetItem* folders = ChildNamed(database, QStringLiteral("Folders"));
-    tree->expandItem(folders);
-    QTreeWidgetItem* unsorted = ChildNamed(folders, QStringLiteral("Unsorted"));
+    QTreeWidgetItem* folders = nullptr;
+    QTreeWidgetItem* unsorted = OpenFolders(tree, &folders);
+    ASSERT_NE(unsorted, nullptr);
 
     // Not expanded yet: nothing below it is loaded, so nothing is selected.
     tree->setCurrentItem(folders);
@@ -305,14 +314,12 @@ TEST_P(DatabasePanesTest, PropertiesAndPFLOpenTheFirstItemOfTheSelection)
     const TRef<TRecordingItemEditing> editing = MakeInstanceObject<TRecordingItemEditing>(Instance());
     Instance()->GetModules()->Add(editing.Get());
 
-    QTreeWidgetItem* database = tree->DatabaseNode(&fLibrary.Connection());
-    ASSERT_TRUE(WaitFor([&] { return database->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator; }));
-    tree->expandItem(database);
-    QTreeWidgetItem* folders = ChildNamed(database, QStringLiteral("Folders"));
-    tree->expandItem(folders);
-    QTreeWidgetItem* unsorted = ChildNamed(folders, QStringLiteral("Unsorted"));
+    QTreeWidgetItem* folders = nullptr;
+    QTreeWidgetItem* unsorted = OpenFolders(tree, &folders);
+    ASSERT_NE(unsorted, nullptr);
     tree->expandItem(unsorted);
     ASSERT_EQ(unsorted->childCount(), 1);
+    QTreeWidgetItem* database = tree->DatabaseNode(&fLibrary.Connection());
 
     // A category alone: nothing to edit.
     tree->setCurrentItem(database);
