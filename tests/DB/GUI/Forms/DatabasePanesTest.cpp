@@ -555,6 +555,47 @@ TEST_P(DatabasePanesTest, TheHistoryKeepsTwentyDistinctSearchesAndSurvivesAResta
 INSTANTIATE_TEST_SUITE_P(Engines, DatabasePanesTest, ::testing::Values(cTestSQLite, cTestPostgreSQL),
                          TTestEngineName());
 
+// A database that adds one category, then fails.
+class TFailingTreeDatabase final : public TStubDatabase
+{
+public:
+    using TStubDatabase::TStubDatabase;
+    void FillDatabaseTree(IDatabaseTree* iTree, quint32 iParent, const TDatabaseNodeData&) override
+    {
+        ++Fills;
+        iTree->AddNode(iParent, this, 7, QStringLiteral("Partial"), true, 0, QString(), QString(), 0, nullptr);
+        throw EMessage(QStringLiteral("the store went away"));
+    }
+    int Fills = 0;
+
+private:
+    ~TFailingTreeDatabase() override = default;
+};
+
+TEST(DatabaseTreeFailureTest, AFailingDatabaseIsReportedAndWhatItAddedStays)
+{
+    TTestProgram program;
+    const TRef<TFailingTreeDatabase> database =
+        MakeInstanceObject<TFailingTreeDatabase>(program.Instance(), QStringLiteral("Flaky"));
+    dynamic_cast<TDatabaseList*>(program.Instance()->GetDatabases())->Add(database.Get());
+    QStringList errors;
+    TDatabaseTreeView::SetErrorHandler([&](const QString& iMessage) { errors << iMessage; });
+    {
+        TDatabaseTreeView tree(nullptr, program.Instance(), nullptr);
+        QTreeWidgetItem* node = tree.DatabaseNode(database.Get());
+        ASSERT_NE(node, nullptr);
+        tree.expandItem(node);
+        EXPECT_EQ(database->Fills, 1);
+        EXPECT_EQ(errors, (QStringList{QStringLiteral("the store went away")}));
+        EXPECT_EQ(ChildCaptions(node), (QStringList{QStringLiteral("Partial")}));
+        // The wait cursor is gone again.
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        // The node the database left behind is a category that expands.
+        EXPECT_EQ(node->child(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    }
+    TDatabaseTreeView::SetErrorHandler({});
+}
+
 // ---- registration ----
 
 TEST(DatabasePaneClassesTest, TheFormsModuleRegistersTheDatabaseThenTheClockPanes)

@@ -52,7 +52,18 @@ TDatabaseIcon IconOfType(TDatabaseTreeNodeType iType)
     }
 }
 
-void ShowError(const QString& iMessage) { QMessageBox::warning(nullptr, QStringLiteral("Kestrova"), iMessage); }
+std::function<void(const QString&)> DefaultErrorHandler()
+{
+    return [](const QString& iMessage) { QMessageBox::warning(nullptr, QStringLiteral("Kestrova"), iMessage); };
+}
+
+std::function<void(const QString&)>& ErrorHandler()
+{
+    static std::function<void(const QString&)> handler = DefaultErrorHandler();
+    return handler;
+}
+
+void ShowError(const QString& iMessage) { ErrorHandler()(iMessage); }
 
 } // namespace
 
@@ -86,6 +97,11 @@ private:
     ~TTreeInterface() override = default;
     TDatabaseTreeView* fView;
 };
+
+void TDatabaseTreeView::SetErrorHandler(std::function<void(const QString&)> iHandler)
+{
+    ErrorHandler() = iHandler ? std::move(iHandler) : DefaultErrorHandler();
+}
 
 IDatabaseTree* TDatabaseTreeView::AsDatabaseTree() const { return fTreeInterface.Get(); }
 

@@ -93,6 +93,10 @@ public:
     // Called for Enter with a selection and for a double click on an item node.
     std::function<void()> OnInsert;
 
+    // How errors of the databases are shown (tests replace it; default a
+    // message box).
+    static void SetErrorHandler(std::function<void(const QString& iMessage)> iHandler);
+
 protected:
     void keyPressEvent(QKeyEvent* iEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* iEvent) override;
