@@ -3,6 +3,9 @@
 // expanded in the database tree, and a quick search of 1,000 results
 // listed in the search pane (the search, the results playlist and the
 // list view showing every row). Goals: under 200 ms and under 300 ms.
+// The argument PostgreSQL is 0 for SQLite, 1 for PostgreSQL. The tree's own
+// share of an expansion is measured apart, over a database that adds its
+// 10,000 nodes without asking a store.
 
 #include "Classes/Config/DatabaseList.h"
 #include "Classes/Fakes/FakeDatabases.h"
