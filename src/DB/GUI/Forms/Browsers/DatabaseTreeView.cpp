@@ -238,7 +238,7 @@ void TDatabaseTreeView::SyncDatabases()
             data.Database = databases[index];
             data.NodeType = cDatabaseTreeRootNode;
             data.Caption = databases[index]->GetCaption();
-            node = NewNode(nullptr, data);
+            node = NewNode(data);
             insertTopLevelItem(index, node);
         } else if (indexOfTopLevelItem(node) != index) {
             const bool expanded = node->isExpanded();
@@ -350,7 +350,7 @@ quint32 TDatabaseTreeView::AddNode(quint32 iParent, IDatabase* iDatabase, TDatab
     data.Data2 = iData2;
     data.SubType = iSubType;
     data.Item = TRef<IPlaylistItem>(iItem);
-    QTreeWidgetItem* node = NewNode(parent, data);
+    QTreeWidgetItem* node = NewNode(data);
     if (parent && parent == fFillParent)
         fFillPending.append(node);
     else if (parent)
@@ -361,9 +361,8 @@ quint32 TDatabaseTreeView::AddNode(quint32 iParent, IDatabase* iDatabase, TDatab
     return NodeID(node);
 }
 
-QTreeWidgetItem* TDatabaseTreeView::NewNode(QTreeWidgetItem* iParent, const TDatabaseNodeData& iData)
+QTreeWidgetItem* TDatabaseTreeView::NewNode(const TDatabaseNodeData& iData)
 {
-    Q_UNUSED(iParent);
     auto* node = new QTreeWidgetItem();
     const quint32 id = fNextNode++;
     node->setData(0, cNodeRole, id);
@@ -569,8 +568,8 @@ void TDatabaseTreeView::ShowProperties(bool iPlayback)
         if (iPlayback)
             editing->StartExtraPFL(this, false, item.Get(), fContext.Get());
         else
-            // What the database gave is shown; only a database that stores
-            // item changes lets them be made.
+            // Read-only: the item is the tree's own copy, and an edit made
+            // here would reach no database.
             editing->EditItem(this, item.Get(), fContext.Get(), true);
     } catch (const Exception& e) {
         ShowError(e.Message());
@@ -580,9 +579,8 @@ void TDatabaseTreeView::ShowProperties(bool iPlayback)
 void TDatabaseTreeView::contextMenuEvent(QContextMenuEvent* iEvent)
 {
     // A right click selects the row under the mouse first.
-    if (QTreeWidgetItem* item = itemAt(iEvent->pos()); item && !item->isSelected()) {
+    if (QTreeWidgetItem* item = itemAt(iEvent->pos()); item && !item->isSelected())
         setCurrentItem(item);
-    }
     UpdateMenu();
     fMenu->popup(iEvent->globalPos());
 }

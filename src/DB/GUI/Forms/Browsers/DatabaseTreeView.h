@@ -111,7 +111,8 @@ private:
     void DeleteChildren(QTreeWidgetItem* iItem);
     void ForgetNode(QTreeWidgetItem* iItem);
     QIcon NodeIcon(const TDatabaseNodeData& iData) const;
-    QTreeWidgetItem* NewNode(QTreeWidgetItem* iParent, const TDatabaseNodeData& iData);
+    // A detached node with its record, not yet in the tree.
+    QTreeWidgetItem* NewNode(const TDatabaseNodeData& iData);
     void ApplyNodeText(QTreeWidgetItem* iItem, const TDatabaseNodeData& iData);
     TDatabaseNodeData* DataOf(const QTreeWidgetItem* iItem);
     const TDatabaseNodeData* DataOf(const QTreeWidgetItem* iItem) const;
