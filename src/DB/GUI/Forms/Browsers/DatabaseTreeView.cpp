@@ -377,6 +377,8 @@ QTreeWidgetItem* TDatabaseTreeView::NewNode(const TDatabaseNodeData& iData)
 void TDatabaseTreeView::ApplyNodeText(QTreeWidgetItem* iItem, const TDatabaseNodeData& iData)
 {
     iItem->setText(0, iData.Caption);
+    // The whole caption where the column cuts it off.
+    iItem->setToolTip(0, iData.Caption);
     iItem->setText(1, iData.Duration > 0 ? FormatDuration(QStringLiteral("hh:n!n:ss"), true, iData.Duration)
                                          : QString());
     iItem->setIcon(0, NodeIcon(iData));
