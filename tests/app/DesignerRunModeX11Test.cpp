@@ -109,6 +109,8 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), fDisplay);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Older configurations of the machine's user would be offered for migration first.
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), fRoot.filePath(QStringLiteral("xdg-data")));
         fProgram.setProcessEnvironment(environment);
         fProgram.setProcessChannelMode(QProcess::MergedChannels);
         fProgram.start(QStringLiteral(KESTROVA_EXECUTABLE),

@@ -158,6 +158,8 @@ protected:
         environment.insert(QStringLiteral("DISPLAY"), fDisplay);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // Older configurations of the machine's user would be offered for migration first.
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), fRoot.filePath(QStringLiteral("xdg-data")));
         ioProcess.setProcessEnvironment(environment);
         ioProcess.setProcessChannelMode(QProcess::MergedChannels);
         ioProcess.start(QStringLiteral(KESTROVA_EXECUTABLE),

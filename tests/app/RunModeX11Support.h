@@ -51,6 +51,8 @@ public:
         environment.insert(QStringLiteral("DISPLAY"), iDisplay);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), iRuntimeFolder);
+        // Older configurations of the machine's user would be offered for migration first.
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), iRuntimeFolder + QStringLiteral("/xdg-data"));
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::MergedChannels);
         program->start(QStringLiteral(KESTROVA_EXECUTABLE), iArguments);

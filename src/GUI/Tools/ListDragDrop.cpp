@@ -419,17 +419,22 @@ Qt::DropAction GetDefaultDropEffect(bool iFromSameControl, Qt::KeyboardModifiers
     return Qt::MoveAction;
 }
 
-QStringList LocalFilesOfDrop(const QMimeData* iData)
+QStringList LocalFilesOfDrop(const QMimeData* iData, bool iWithFolders)
 {
     QStringList result;
     if (!iData || !iData->hasUrls())
         return result;
     for (const QUrl& url : iData->urls()) {
+        if (result.size() >= cMaxDroppedNames)
+            break;
         // Local files only: no other host's share, no other scheme.
         if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
             continue;
-        const QFileInfo file(url.toLocalFile());
-        if (file.exists() && file.isFile())
+        const QString name = url.toLocalFile();
+        if (name.size() > cMaxDroppedNameLength)
+            continue;
+        const QFileInfo file(name);
+        if (file.exists() && (file.isFile() || (iWithFolders && file.isDir())))
             result.append(file.absoluteFilePath());
     }
     return result;

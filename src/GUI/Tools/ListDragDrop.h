@@ -205,6 +205,11 @@ bool DataObjectHasListData(const QMimeData* iData, const ISerializableList* iLis
 bool LoadListFromDataObject(const QMimeData* iData, ISerializableList* iList);
 // Move inside the same control without Ctrl, else copy.
 Qt::DropAction GetDefaultDropEffect(bool iFromSameControl, Qt::KeyboardModifiers iModifiers);
-// The local files of a drop: file: URLs of existing regular files, in
-// order; everything else is left out.
-QStringList LocalFilesOfDrop(const QMimeData* iData);
+// The local files of a drop: file: URLs of existing regular files (and
+// with iWithFolders of folders, which their reader turns into their audio
+// files), in order; everything else is left out. Another program's list is
+// bounded: at most cMaxDroppedNames names of at most cMaxDroppedNameLength
+// characters each, longer ones left out.
+inline constexpr int cMaxDroppedNames = 4096;
+inline constexpr int cMaxDroppedNameLength = 4096;
+QStringList LocalFilesOfDrop(const QMimeData* iData, bool iWithFolders = false);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -87,19 +88,80 @@ TEST_F(PlaylistDropTargetTest, ItemsFromViewsOtherProgramsAndLocalFilesArriveAsC
     view.SetList(nullptr);
 }
 
-TEST_F(PlaylistDropTargetTest, LocalFilesAreOfferedByName)
+TEST_F(PlaylistDropTargetTest, FilesAndFoldersAreReadAgainOnTheDropAndOnlyAudioCounts)
 {
+    fEnvironment.Factory().RegisterAudioFileExtension(QStringLiteral("wav"));
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("one.wav"));
-    QFile(file).open(QIODevice::WriteOnly);
+    const auto touch = [&](const QString& iName) {
+        const QString path = folder.filePath(iName);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    };
+    const QString one = touch(QStringLiteral("one.wav"));
+    const QString notes = touch(QStringLiteral("notes.txt"));
+    QDir(folder.path()).mkdir(QStringLiteral("more"));
+    touch(QStringLiteral("more/two.wav"));
+    touch(QStringLiteral("more/three.wav"));
+
     QWidget panel;
     TPlaylistDropTarget target(&fEnvironment.Instance(), &panel);
+    QList<TRef<IPlaylist>> offered;
+    Qt::KeyboardModifiers keys;
+    target.SetOnCanDrop([&](QWidget*, const TPlaylistDropInfo& iInfo, bool&) {
+        offered << iInfo.Items;
+        keys = iInfo.Modifiers;
+    });
+    TRef<IPlaylist> dropped;
+    int drops = 0;
+    target.SetOnDrop([&](QWidget*, const TPlaylistDropInfo& iInfo) {
+        ++drops;
+        dropped = iInfo.Items;
+        EXPECT_EQ(iInfo.SourceType, stFiles);
+    });
+
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(file)});
+    files.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(notes), QUrl::fromLocalFile(folder.filePath("more"))});
     const TPlaylistDropInfo info = target.InfoOf(&files, false);
-    EXPECT_EQ(info.Files, QStringList{file});
-    EXPECT_FALSE(info.Items);
-    EXPECT_EQ(info.Source, nullptr);
+    EXPECT_EQ(info.SourceType, stFiles);
+    ASSERT_TRUE(info.Items);
+    EXPECT_EQ(info.Items->GetCount(), 3) << "one file and the folder's two; the text file is no item";
+
+    // Ctrl and Shift reach the owner and change nothing else.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton,
+                          Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&panel, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    EXPECT_TRUE(keys.testFlag(Qt::ControlModifier) && keys.testFlag(Qt::ShiftModifier));
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(drops, 1);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->GetCount(), 3);
+    ASSERT_FALSE(offered.isEmpty());
+    EXPECT_NE(dropped.Get(), offered.last().Get()) << "the drop makes the items again, with the import tasks";
+
+    // Only files the factory does not take: nothing to drop, no OnDrop.
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(notes)});
+    EXPECT_FALSE(DropOn(panel, text));
+    EXPECT_EQ(drops, 1);
+
+    // A source that only moves is refused.
+    QDragEnterEvent moveOnly(QPoint(5, 5), Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &moveOnly);
+    EXPECT_FALSE(moveOnly.isAccepted());
+
+    // A playlist that does not read falls through to the files beside it.
+    QMimeData broken;
+    broken.setData(ListXMLFormat(fEnvironment.PlaylistOf({}).Get()), StringToGlobalMemory(QStringLiteral("<no")));
+    broken.setUrls({QUrl::fromLocalFile(one)});
+    const TPlaylistDropInfo fallback = target.InfoOf(&broken, false);
+    EXPECT_EQ(fallback.SourceType, stFiles);
+    ASSERT_TRUE(fallback.Items);
+    EXPECT_EQ(fallback.Items->GetCount(), 1);
 }
 
 } // namespace
