@@ -38,6 +38,7 @@ protected:
         RegisterPlaylistItemEnumerations();
         SourceTestBase::SetUp();
         fInstance.SetRootFolder(fFolder.path() + u'/');
+        QDir().mkpath(Path(QStringLiteral("config")));
         fConfig = MakeRef<TIniFileConfiguration>(Path(QStringLiteral("config")));
         fInstance.SetConfig(fConfig.Get());
         fController = MakeInstanceObject<TRemoteController>(&fInstance);
