@@ -465,5 +465,5 @@ int RunProgram()
     // Cart loads still running hold the instance's objects: let them end
     // before the instance goes.
     WaitForCartLoads(5000);
-    return 0;
+    return window->ExitCode();
 }

@@ -6,6 +6,7 @@
 #include "Playout/SourceControlIntf.h"
 #include "modules/BassAudio/Mixers/BassVirtualMixer.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/VoiceTracking/VTMainWindow.h"
 #include "modules/VoiceTracking/VTRecorderForm.h"
 
 #include <QApplication>
@@ -257,6 +258,53 @@ TEST_F(VTRecorderFormTest, TheRunModeRoutineInsertsTheEncodedVoiceAfterA)
     EXPECT_TRUE(voice->GetFilename().startsWith(Path(QStringLiteral("Tracks/VoiceTrack-{"))));
     // A was assigned from the take.
     EXPECT_GT(a->GetCuePosition(ptStartNext), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VTRecorderFormTest, TheRunModeSavesBesideTheGivenFile)
+{
+    fVT->SetOutputFolder(Path(QStringLiteral("Tracks")));
+    QStringList messages;
+    const auto message = [&](const QString& iText, bool) { messages.append(iText); };
+    const auto record = [](TVTRecorderForm& ioForm) {
+        ioForm.ExecuteAction(TVTAction::vaRecordStart);
+        ioForm.ExecuteAction(TVTAction::vaRecordStop);
+        ioForm.Save();
+        return ioForm.result();
+    };
+    EXPECT_FALSE(RunVoiceTrackMode(&fInstance, {}, record, message));
+    EXPECT_FALSE(RunVoiceTrackMode(&fInstance, {QStringLiteral("a.kvp"), QStringLiteral("b.kvp")}, record, message));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], QStringLiteral("Usage: -mode vt <playlist filename>"));
+    EXPECT_FALSE(RunVoiceTrackMode(&fInstance, {Path(QStringLiteral("missing.kvp"))}, record, message));
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[2].startsWith(QStringLiteral("Error loading ") + Path(QStringLiteral("missing.kvp")) + ": "));
+
+    const TRef<IPlaylist> show = fFactory->CreatePlaylist();
+    show->Add(Tone(QStringLiteral("A"), 30).Get());
+    show->Add(Tone(QStringLiteral("B"), 30).Get());
+    const QString file = Path(QStringLiteral("show.kvp"));
+    show->SaveToFile(file);
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    ASSERT_TRUE(RunVoiceTrackMode(&fInstance, {file}, record, message)) << messages.join(u'\n').toStdString();
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), before);
+    const TRef<IPlaylist> saved = fFactory->CreatePlaylistFromFile(file + QStringLiteral("-vt.kvp"));
+    ASSERT_EQ(saved->GetCount(), 3);
+    EXPECT_EQ(saved->GetItem(0)->GetTitle(), QStringLiteral("A"));
+    EXPECT_EQ(saved->GetItem(1)->GetItemType(), pitVoice);
+    EXPECT_EQ(saved->GetItem(2)->GetTitle(), QStringLiteral("B"));
+    // Cancelled: nothing is saved.
+    QFile::remove(file + QStringLiteral("-vt.kvp"));
+    EXPECT_FALSE(RunVoiceTrackMode(&fInstance, {file}, [](TVTRecorderForm&) { return int(QDialog::Rejected); },
+                                   message));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-vt.kvp")));
 }
 
 } // namespace

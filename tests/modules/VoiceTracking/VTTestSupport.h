@@ -6,6 +6,7 @@
 
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Messaging/KestrovaMessages.h"
+#include "Playlist/Formats/PlaylistStorageClasses.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Remotes/Core/RemoteController.h"
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
@@ -37,6 +38,8 @@ protected:
         RegisterBassAudioEnumerationTables();
         RegisterPlaylistItemEnumerations();
         SourceTestBase::SetUp();
+        RegisterPlaylistStorageClasses(*fFactory);
+        RegisterPlaylistItemClasses(*fFactory);
         fInstance.SetRootFolder(fFolder.path() + u'/');
         QDir().mkpath(Path(QStringLiteral("config")));
         fConfig = MakeRef<TIniFileConfiguration>(Path(QStringLiteral("config")));
