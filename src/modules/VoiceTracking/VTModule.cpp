@@ -16,6 +16,7 @@
 #include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/VoiceTracking/VTMainWindow.h"
+#include "modules/VoiceTracking/VTRecorderForm.h"
 #include "modules/VoiceTracking/VTNotificationScriptPlugin.h"
 
 #include <QCoreApplication>
@@ -119,10 +120,12 @@ void TVTModule::Initialize()
     fRemoteController = TRef<IRemoteController>(Instance()->GetRemoteController());
     if (fRemoteController)
         fRemoteController->AddObserver(GetMessageHandle());
+    RegisterVoiceTrackingWindow(true);
 }
 
 void TVTModule::Finalize()
 {
+    RegisterVoiceTrackingWindow(false);
     if (fRemoteController)
         fRemoteController->RemoveObserver(GetMessageHandle());
     fRemoteController = nullptr;

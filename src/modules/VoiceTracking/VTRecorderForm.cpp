@@ -11,6 +11,8 @@
 #include "Foundation/MessageDialogEx.h"
 #include "Foundation/TickCount.h"
 #include "GUI/Controls/VolumeFader.h"
+#include "GUI/MainWindow/MainForm.h"
+#include "GUI/PlaybackTreeView/PlaybackTreeView.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "Playlist/Items/Envelope.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -724,6 +726,26 @@ void TVTRecorderForm::closeEvent(QCloseEvent* iEvent)
     TBaseInstanceForm::closeEvent(iEvent);
 }
 
+namespace {
+
+void WriteBack(IInstanceData* iInstance, IPlaylist* iPlaylist, IPlaylistItem* iItemA, IPlaylistItem* iItemB,
+               const TVTRecorderForm& iForm, IPlaylistItem* iInsert)
+{
+    if (iItemA && iForm.FinalItemA())
+        iItemA->Assign(iForm.FinalItemA().Get());
+    if (iItemB && iForm.FinalItemB())
+        iItemB->Assign(iForm.FinalItemB().Get());
+    EncodeVoiceTrackRecording(iInstance, iForm.FinalItemMic().Get());
+    if (!iPlaylist)
+        return;
+    iPlaylist->BeginUpdate();
+    const int index = iItemA ? iPlaylist->IndexOf(iItemA) : -1;
+    iPlaylist->Insert(index >= 0 ? index + 1 : 0, iInsert);
+    iPlaylist->EndUpdate();
+}
+
+} // namespace
+
 TVTRecorderForm* OpenVoiceTrackRecorder(QWidget* iOwner, IInstanceData* iInstance, IInterface* iContext,
                                         IPlaylistItem* iItemA, IPlaylistItem* iItemB)
 {
@@ -742,28 +764,47 @@ bool RunVoiceTrackRecorder(IInstanceData* iInstance, IInterface* iContext, IPlay
     if (ActiveRecorder())
         throw EMessage(Tr(cVTAlreadyActive.toUtf8().constData()));
     oVoiceItem = nullptr;
-    TRef<IPlaylistItem> finalA;
-    TRef<IPlaylistItem> finalB;
-    {
-        TVTRecorderForm form(nullptr, iInstance, iContext, iItemA, iItemB);
-        ActiveRecorder() = &form;
-        form.setModal(true);
-        const int result = iShow ? iShow(form) : form.exec();
-        if (result != QDialog::Accepted || !form.FinalItemMic())
-            return false;
-        finalA = form.FinalItemA();
-        finalB = form.FinalItemB();
-        oVoiceItem = form.FinalItemMic();
-    }
-    if (iItemA && finalA)
-        iItemA->Assign(finalA.Get());
-    if (iItemB && finalB)
-        iItemB->Assign(finalB.Get());
-    EncodeVoiceTrackRecording(iInstance, oVoiceItem.Get());
-    const TRef<IPlaylistItem> voice = Query<IPlaylistItem>(oVoiceItem.Get());
-    iPlaylist->BeginUpdate();
-    const int index = iItemA ? iPlaylist->IndexOf(iItemA) : -1;
-    iPlaylist->Insert(index >= 0 ? index + 1 : 0, voice.Get());
-    iPlaylist->EndUpdate();
+    TVTRecorderForm form(nullptr, iInstance, iContext, iItemA, iItemB);
+    ActiveRecorder() = &form;
+    form.setModal(true);
+    const int result = iShow ? iShow(form) : form.exec();
+    if (result != QDialog::Accepted || !form.FinalItemMic())
+        return false;
+    // The run mode inserts the voice itself, never a container of carts.
+    oVoiceItem = form.FinalItemMic();
+    WriteBack(iInstance, iPlaylist, iItemA, iItemB, form, Query<IPlaylistItem>(oVoiceItem.Get()).Get());
     return true;
+}
+
+void WriteBackVoiceTrack(IInstanceData* iInstance, IPlaylist* iPlaylist, IPlaylistItem* iItemA,
+                         IPlaylistItem* iItemB, const TVTRecorderForm& iForm)
+{
+    WriteBack(iInstance, iPlaylist, iItemA, iItemB, iForm, iForm.FinalItemVT().Get());
+}
+
+void RegisterVoiceTrackingWindow(bool iRegister)
+{
+    if (!iRegister) {
+        RegisterMainFormWindow(mfwVoiceTracking, TMainFormWindowOpener());
+        return;
+    }
+    RegisterMainFormWindow(mfwVoiceTracking, [](TMainForm& iForm) {
+        TPlaybackTreeView* view = iForm.LastFocusedTreeView();
+        TRef<IPlaylistItem> a;
+        TRef<IPlaylistItem> b;
+        if (view)
+            view->GetVTItems(a, b);
+        const TRef<IPlaylist> playlist(view ? view->Playlist() : nullptr);
+        IInstanceData* instance = iForm.Instance();
+        TVTRecorderForm* form = OpenVoiceTrackRecorder(&iForm, instance, nullptr, a.Get(), b.Get());
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->OnSuccess = [instance, playlist, a, b, form] {
+            try {
+                WriteBackVoiceTrack(instance, playlist.Get(), a.Get(), b.Get(), *form);
+            } catch (const Exception& e) {
+                TVTRecorderForm::ErrorHandler()(form, e.Message());
+            }
+        };
+        form->show();
+    });
 }

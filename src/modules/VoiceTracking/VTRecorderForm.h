@@ -15,6 +15,7 @@
 
 #include "GUI/VTModuleIntf.h"
 #include "GUI/Windows/BaseInstanceForm.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "modules/VoiceTracking/VTCommands.h"
 #include "modules/VoiceTracking/VTRecordPeakWindow.h"
 #include "modules/VoiceTracking/VTTake.h"
@@ -186,3 +187,12 @@ TVTRecorderForm* OpenVoiceTrackRecorder(QWidget* iOwner, IInstanceData* iInstanc
 bool RunVoiceTrackRecorder(IInstanceData* iInstance, IInterface* iContext, IPlaylist* iPlaylist,
                            IPlaylistItem* iItemA, IPlaylistItem* iItemB, TRef<IFilePlaylistItem>& oVoiceItem,
                            const std::function<int(TVTRecorderForm&)>& iShow = {});
+
+// Writes a saved take back into iPlaylist: iItemA and iItemB take the final
+// items, the voice item is encoded into the output folder and the item to
+// insert follows A (at 0 when A is not in the list).
+void WriteBackVoiceTrack(IInstanceData* iInstance, IPlaylist* iPlaylist, IPlaylistItem* iItemA,
+                         IPlaylistItem* iItemB, const TVTRecorderForm& iForm);
+// The on-air window's "VT" entry: a recorder over the focused row of the
+// last playlist view and the one after it. Unregister with false.
+void RegisterVoiceTrackingWindow(bool iRegister);
