@@ -39,11 +39,3 @@ public:
 protected:
     ~IVTModule() override = default;
 };
-
-// Its presence among the loaded modules lets the recorder take over the cartwall.
-class IVTCartwallModule : public virtual IModule
-{
-    KV_INTERFACE_ID("{7A2C5E91-3D48-4B6F-A0C7-E1B94D26F83A}")
-protected:
-    ~IVTCartwallModule() override = default;
-};

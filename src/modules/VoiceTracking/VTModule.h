@@ -9,6 +9,7 @@
 // least one recorder is open. The inner command keeps the sender's command
 // policy: a prefix never lifts a remote's limits.
 
+#include "Cartwall/CartwallModuleIntf.h"
 #include "GUI/VTModuleIntf.h"
 
 #include <QString>
