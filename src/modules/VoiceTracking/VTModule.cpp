@@ -15,6 +15,7 @@
 #include "modules/BassAudio/DSP/BassDSPPluginList.h"
 #include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
+#include "modules/VoiceTracking/VTConfigPageForm.h"
 #include "modules/VoiceTracking/VTMainWindow.h"
 #include "modules/VoiceTracking/VTRecorderForm.h"
 #include "modules/VoiceTracking/VTNotificationScriptPlugin.h"
@@ -67,6 +68,7 @@ KV_DEFINE_CLASS(TVTModule, [](TClassInfoBuilder<TVTModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Voice Tracking")));
     b.Attribute(MessageQueueTypeAttribute(mqtDefault));
     b.Attribute(ProvidesClassAttribute(ClassOf<TVTNotificationScriptPlugin>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TVTConfigPageForm>(), 80));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("vt"), ClassOf<TVTMainWindow>(), 0));
 })
 
