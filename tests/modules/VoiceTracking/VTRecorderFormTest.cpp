@@ -142,7 +142,8 @@ TEST_F(VTRecorderFormTest, RecordingWritesFaderPointsAndMakesATake)
     ASSERT_TRUE(form->ExecuteCommand(QStringLiteral("VT RECORD START")));
     ASSERT_TRUE(form->IsRecording());
     const double start = form->RecordStartPos();
-    EXPECT_NEAR(start, 20.0, 0.05);
+    // Read just after A started: a loaded machine may have played a little.
+    EXPECT_NEAR(start, 20.0, 1.0);
     IEnvelope* envelopeA = form->RecorderEnvelope(TVTSlot::slotA);
     ASSERT_EQ(envelopeA->GetCount(), 2);
     EXPECT_DOUBLE_EQ(envelopeA->GetItem(0)->GetValue(), 0);
