@@ -1,6 +1,10 @@
 #include "modules/VoiceTracking/VTRecorderForm.h"
 
+#include "Cartwall/CartwallControlIntf.h"
+#include "Cartwall/CartwallItemIntf.h"
+#include "Cartwall/CartwallModuleIntf.h"
 #include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
@@ -20,6 +24,7 @@
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playout/BaseSourceControl.h"
 #include "Playout/Forms/ItemEditing/MixEditorForm.h"
+#include "Playout/PlayoutEngineIntf.h"
 #include "Remotes/Core/RemoteControllerIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
@@ -138,6 +143,7 @@ TVTRecorderForm::TVTRecorderForm(QWidget* iOwner, IInstanceData* iInstance, IInt
             queue->BeginObserve(remotes.Get());
     SetSlotVolume(TVTSlot::slotA, QStringLiteral("GUI"), 0);
     SetSlotVolume(TVTSlot::slotB, QStringLiteral("GUI"), 0);
+    TakeOverCartwall();
     UpdateControls();
     fDisplayTimer.start(cTimerInterval, this);
     fEnvelopeTimer.start(cTimerInterval, this);
@@ -159,6 +165,11 @@ TVTRecorderForm::~TVTRecorderForm()
     for (TSlotData& slot : fSlots)
         if (slot.SourceControl)
             slot.SourceControl->Stop();
+    if (fCartwallControl) {
+        if (TMessageQueue* queue = MessageQueue())
+            queue->EndObserve(fCartwallControl.Get());
+        fCartwallControl->SetOnAirModeEx(fCartwallLastOnAirMode, true);
+    }
     if (fModule)
         fModule->VTStopped();
     // Only this window's own reference: another recorder stays the active one.
@@ -177,6 +188,48 @@ std::function<void(QWidget*, const QString&)>& TVTRecorderForm::ErrorHandler()
 TVTRecorderForm* TVTRecorderForm::Active()
 {
     return ActiveRecorder().data();
+}
+
+void TVTRecorderForm::TakeOverCartwall()
+{
+    TRef<IPlayoutEngine> engine;
+    IModuleList* modules = Instance()->GetModules();
+    if (!TryGetPlayoutEngine(Instance(), engine) || !modules || !modules->Contains<IVTCartwallModule>() ||
+        !Options().Contains(vtoCartwall))
+        return;
+    fCartwallControl = engine->GetCartwallControl();
+    if (!fCartwallControl)
+        return;
+    fCartwallLastOnAirMode = fCartwallControl->GetOnAirMode();
+    fCartwallControl->SetOnAirMode(oamVT);
+    if (TMessageQueue* queue = MessageQueue()) {
+        queue->BeginObserve(fCartwallControl.Get());
+        for (const TMessageType type :
+             {MSG_CARTPLAYERCONTROL_START, MSG_CARTPLAYERCONTROL_FADEOUT, MSG_CARTPLAYERCONTROL_STOP})
+            queue->SubscribeToMessage(type);
+    }
+}
+
+void TVTRecorderForm::TrackCart(const TMessageRec& iMessage)
+{
+    if (!fIsRecording)
+        return;
+    const TRef<IInterface> cart = iMessage.Data.value(0).value<TRef<IInterface>>();
+    const TRef<IAudioCartwallItem> audio = Query<IAudioCartwallItem>(cart.Get());
+    if (!audio)
+        return;
+    const qint64 now = qint64(TickCount64());
+    if (iMessage.MessageType == MSG_CARTPLAYERCONTROL_START) {
+        const TRef<IPlaylistItem> item = audio->GetPlaylistItem();
+        if (item && item->IsCueable())
+            fCartItems.append(TVTCartInfo{cart, item, now, 0, false});
+        return;
+    }
+    for (TVTCartInfo& info : fCartItems)
+        if (info.CartwallItem.Get() == cart.Get() && info.StopTS == 0) {
+            info.StopTS = now;
+            info.FadeOut = iMessage.MessageType == MSG_CARTPLAYERCONTROL_FADEOUT;
+        }
 }
 
 TVTOptions TVTRecorderForm::Options() const
@@ -409,6 +462,8 @@ void TVTRecorderForm::StartRecording()
 {
     TSlotData& a = fSlots[0];
     TSlotData& b = fSlots[1];
+    if (fCartwallControl)
+        fCartwallControl->StopAllPlayers();
     fIsRecordingWithPlayback = bool(a.SourceControl);
     if (a.SourceControl)
         a.SourceControl->Play();
@@ -575,6 +630,9 @@ void TVTRecorderForm::DoProcessMessage(const TMessageRec& iMessage)
         if (!iMessage.Data.isEmpty())
             ExecuteCommand(iMessage.Data.value(0).toString());
         break;
+    case MSG_CARTPLAYERCONTROL_START:
+    case MSG_CARTPLAYERCONTROL_FADEOUT:
+    case MSG_CARTPLAYERCONTROL_STOP: TrackCart(iMessage); break;
     default: break;
     }
 }

@@ -13,6 +13,7 @@
 // refuse while another exists. GUI thread only, but for the recording
 // thread's feed of the microphone window.
 
+#include "Cartwall/CartwallTypes.h"
 #include "GUI/VTModuleIntf.h"
 #include "GUI/Windows/BaseInstanceForm.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -28,6 +29,7 @@
 #include <functional>
 
 class IAudioSink;
+class ICartwallControl;
 class IAudioSource;
 class IFileDataRecorder;
 class IPlaylist;
@@ -137,8 +139,13 @@ private:
     float MaxFaderLevel() const;
     TVTOptions Options() const;
 
+    void TakeOverCartwall();
+    void TrackCart(const TMessageRec& iMessage);
+
     TRef<IVTModule> fModule;
     std::array<TSlotData, 2> fSlots;
+    TRef<ICartwallControl> fCartwallControl;
+    TCartwallOnAirMode fCartwallLastOnAirMode = oamOnAir;
     double fPreroll = 10;
     double fItemAStartPos = 0;
     TRef<IRecordDevice> fRecordDevice;

@@ -40,6 +40,8 @@ struct TVTRecordingTimes
 // A cart fired while recording.
 struct TVTCartInfo
 {
+    // The cartwall's item the cart was fired from (its identity only).
+    TRef<IInterface> CartwallItem;
     TRef<IPlaylistItem> Item;
     qint64 StartTS = 0;
     // 0: still playing at the end of the recording.

@@ -1,5 +1,6 @@
 #include "VTTestSupport.h"
 
+#include "Classes/Fakes/FakePlayout.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/TickCount.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -306,6 +307,31 @@ TEST_F(VTRecorderFormTest, TheRunModeSavesBesideTheGivenFile)
     EXPECT_FALSE(RunVoiceTrackMode(&fInstance, {file}, [](TVTRecorderForm&) { return int(QDialog::Rejected); },
                                    message));
     EXPECT_FALSE(QFile::exists(file + QStringLiteral("-vt.kvp")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VTRecorderFormTest, TheRecorderTakesOverTheCartwallOnlyWithTheCartwallModule)
+{
+    const TRef<TFakeCartwallControl> cartwall = MakeRef<TFakeCartwallControl>(oamPFL);
+    fModules->Add(MakeInstanceObject<TFakePlayoutModule>(
+                      &fInstance, MakeRef<TFakePlayoutEngine>(QList<TRef<IPlaybackControl>>{}, cartwall))
+                      .Get());
+    Recorder(nullptr, nullptr).reset();
+    EXPECT_EQ(cartwall->GetOnAirMode(), oamPFL);
+    fModules->Add(MakeInstanceObject<TVTCartwallModule>(&fInstance).Get());
+    {
+        auto form = Recorder(nullptr, nullptr);
+        EXPECT_EQ(cartwall->GetOnAirMode(), oamVT);
+    }
+    // Closed, the cartwall gets its mode back.
+    EXPECT_EQ(cartwall->GetOnAirMode(), oamPFL);
+    // Option off: the cartwall stays as it is.
+    fVT->SetOptions({});
+    Recorder(nullptr, nullptr).reset();
+    EXPECT_EQ(cartwall->GetOnAirMode(), oamPFL);
 }
 
 } // namespace
