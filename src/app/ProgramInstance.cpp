@@ -116,6 +116,7 @@
 #include "modules/LayoutSkin/LayoutSkinModule.h"
 #include "modules/Mixdown/Bindings/MixdownBindingsModule.h"
 #include "modules/Mixdown/MixdownModule.h"
+#include "modules/VoiceTracking/VTModule.h"
 #include "modules/Scripting/ScriptingModule.h"
 #include "modules/SilenceDetector/SilenceDetectorModule.h"
 #include "modules/StreamMonitor/Bindings/StreamMonitorBindingsModule.h"
@@ -238,6 +239,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutModule>());
     ModuleRegistry().RegisterModule(ClassOf<TPlayoutFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TItemEditingModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TVTModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TVTCartwallModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLoggingFormsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TConfigPagesModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDHDModule>());
@@ -462,5 +465,5 @@ int RunProgram()
     // Cart loads still running hold the instance's objects: let them end
     // before the instance goes.
     WaitForCartLoads(5000);
-    return 0;
+    return window->ExitCode();
 }

@@ -83,6 +83,10 @@ public:
     // such switch (the window system decides), so buffering stays as it is.
     bool ApplyRemoteSessionBuffering() const;
 
+    // The process's exit code once Run has returned (0 unless the mode set one).
+    int ExitCode() const { return fExitCode; }
+    void SetExitCode(int iValue) { fExitCode = iValue; }
+
     const QString& RunModeID() const { return fRunModeID; }
     // The "-instancename" the run was started with; empty without one.
     const QString& InstanceNameOption() const { return fInstanceName; }
@@ -97,4 +101,5 @@ private:
     const QString fIconText;
     const QString fInstanceName;
     TRef<TInstanceData> fInstance;
+    int fExitCode = 0;
 };

@@ -6,6 +6,8 @@
 #include "Classes/MessageTestSupport.h"
 #include "Classes/Objects/ModuleList.h"
 #include "GUI/VTModuleIntf.h"
+#include "modules/BassAudio/DSP/DSPPluginIntf.h"
+#include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "Remotes/RemoteTestSupport.h"
 
 #include <QThread>
@@ -92,6 +94,16 @@ class TFakeVTModule final : public TModule, public virtual IVTModule
 {
 public:
     using TModule::TModule;
+    TVTOptions GetOptions() const override { return {}; }
+    void SetOptions(TVTOptions) override {}
+    QString GetOutputFolder() const override { return {}; }
+    void SetOutputFolder(const QString&) override {}
+    TRef<IFileEncoderSettings> GetFileEncoderSettings() const override { return {}; }
+    TProgressBarOptions GetProgressBarOptions() const override { return {}; }
+    void SetProgressBarOptions(TProgressBarOptions) override {}
+    TRef<IFileDSPPluginList> GetDefaultEffects() const override { return {}; }
+    void VTStarted() override {}
+    void VTStopped() override {}
     bool IsStarted() const override { return true; }
 };
 
