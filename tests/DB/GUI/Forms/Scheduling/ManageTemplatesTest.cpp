@@ -370,10 +370,15 @@ TEST_F(ManageTemplatesTest, SeasonPeriodsHoldOnTheirDays)
         // A last day before the first one never holds.
         {Period(QDate(2027, 3, 10), QDate(2027, 3, 1), false), Day(2027, 3, 5), false},
     };
+    // Through the slot lookup: only season 2 has cells.
+    TDBTemplateAssignmentArray table;
+    for (int day = 1; day <= 7; ++day)
+        for (int hour = 0; hour < 24; ++hour)
+            table.At(tacSeason2, day, hour) = QStringLiteral("7");
     for (const auto& c : cases) {
         TDBSeasonConfigArray seasons{};
         seasons[1].Periods = {c.Period};
-        EXPECT_EQ(GetMatchingSeasons(seasons, c.Date).contains(2), c.Holds)
+        EXPECT_EQ(GetAssignedTemplate(table, seasons, false, TDateTime(42737), c.Date) == QStringLiteral("7"), c.Holds)
             << c.Date.ToQDateTime().toString().toStdString();
     }
 }
@@ -831,19 +836,21 @@ TEST_F(ManageTemplatesTest, NoHoursEndTheRunWithAMessage)
 
 TEST_F(ManageTemplatesTest, SelectTemplatesPreselectsTheAssignedTemplates)
 {
-    const QString first = AddHourTemplate(Instance(), fAccess.Get(), QStringLiteral("zz first"));
+    AddHourTemplate(Instance(), fAccess.Get(), QStringLiteral("zz other"));
     const QString assigned = AddHourTemplate(Instance(), fAccess.Get(), QStringLiteral("aa assigned"));
     const TDateTime slot = Day(2027, 3, 1, 9); // a Monday
     TDBTemplateAssignmentArray assignment;
     assignment.At(tacDefault, 1, 9) = assigned;
-    assignment.At(tacDefault, 1, 10) = QStringLiteral("deleted");
+    assignment.At(tacDefault, 1, 10) = QStringLiteral("999999"); // no such template
     WriteTemplateAssignment(fAccess.Get(), fStation, tkHour, 0, assignment);
 
     {
         TDBSelectTemplatesForm form(nullptr, 0, slot, fStation, fAccess.Get(), nullptr, Instance());
         // The database's order; the assigned one chosen; "(none)" first for the others.
+        const QList<TRef<IPersistentObject>> stored = ReadTemplateObjects(fAccess.Get(), fStation, tkHour);
         ASSERT_EQ(form.ListBox(tkHour)->count(), 2);
-        EXPECT_EQ(form.ListBox(tkHour)->item(0)->text(), QStringLiteral("zz first"));
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(form.ListBox(tkHour)->item(row)->text(), stored[row]->FindString(QStringLiteral("Name"), QString()));
         EXPECT_EQ(form.GetTemplateID(tkHour), assigned);
         EXPECT_TRUE(form.OKButton()->isEnabled());
         EXPECT_EQ(form.ListBox(tkMusic)->item(0)->text(), QStringLiteral("(none)"));
@@ -867,7 +874,8 @@ TEST_F(ManageTemplatesTest, SelectTemplatesPreselectsTheAssignedTemplates)
         EXPECT_TRUE(form.DebugLogBox()->isChecked());
         form.ListBox(tkHour)->setCurrentRow(0);
         EXPECT_TRUE(form.OKButton()->isEnabled());
-        EXPECT_EQ(form.GetTemplateID(tkHour), first);
+        EXPECT_EQ(form.GetTemplateID(tkHour),
+                  ReadTemplateObjects(fAccess.Get(), fStation, tkHour)[0]->FindString(QStringLiteral("ID"), QString()));
     }
 }
 
