@@ -206,7 +206,12 @@ void AddSchedulingEntries(QMenu* iMenu, QWidget* iWindow, IInstanceData* iInstan
                                                           iInstance);
                          form.exec();
                      }));
-    const TDBSubPlaylistInfoArray subPlaylists = iDatabase->GetSubPlaylists();
+    // The window opens also when the list cannot be read: the run then takes the first sub-playlist.
+    TDBSubPlaylistInfoArray subPlaylists;
+    try {
+        subPlaylists = iDatabase->GetSubPlaylists();
+    } catch (const Exception&) {
+    }
     const auto run = [iWindow, iInstance, database, iCurrentStation](int iSubPlaylist) {
         RunMiniScheduler(iWindow, iInstance, database.Get(), iCurrentStation(), iSubPlaylist);
     };

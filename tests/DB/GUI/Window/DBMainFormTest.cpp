@@ -825,3 +825,15 @@ TEST_F(DBMainFormTest, ExportsGoThroughTheChosenFormatWhoseSettingsAreKept)
     form->ExportEntireLibrary();
     EXPECT_TRUE(fAccess->Requests.isEmpty());
 }
+
+TEST_F(DBMainFormTest, TheTemplatesMenuOpensTheTemplateAdministrationAndTheMiniScheduler)
+{
+    const auto form = Open();
+    QStringList entries;
+    for (QMenu* menu : form->findChildren<QMenu*>())
+        if (menu->title() == QStringLiteral("&Templates"))
+            for (QAction* action : menu->actions())
+                entries << action->text();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Manage Templates..."))) << entries.join(u'|').toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Mini Scheduler..."))) << entries.join(u'|').toStdString();
+}
