@@ -44,7 +44,9 @@
 
 #include <algorithm>
 
-KV_DEFINE_CLASS(TDBAdminManageTemplatesForm, [](TClassInfoBuilder<TDBAdminManageTemplatesForm>&) {})
+KV_DEFINE_CLASS(TDBAdminManageTemplatesForm, [](TClassInfoBuilder<TDBAdminManageTemplatesForm>& b) {
+    b.Attribute(PreferencesSectionAttribute(QStringLiteral("DBTemplates")));
+})
 
 namespace {
 

@@ -34,8 +34,12 @@
 KV_DEFINE_CLASS(TBaseModalDBForm, [](TClassInfoBuilder<TBaseModalDBForm>&) {})
 KV_DEFINE_CLASS(TSelectHoursForm, [](TClassInfoBuilder<TSelectHoursForm>&) {})
 KV_DEFINE_CLASS(TDBSchedulerParametersForm, [](TClassInfoBuilder<TDBSchedulerParametersForm>&) {})
-KV_DEFINE_CLASS(TDBSchedulerAssignmentForm, [](TClassInfoBuilder<TDBSchedulerAssignmentForm>&) {})
-KV_DEFINE_CLASS(TDBSchedulerPreviewForm, [](TClassInfoBuilder<TDBSchedulerPreviewForm>&) {})
+KV_DEFINE_CLASS(TDBSchedulerAssignmentForm, [](TClassInfoBuilder<TDBSchedulerAssignmentForm>& b) {
+    b.Attribute(PreferencesSectionAttribute(QStringLiteral("DBSchedulerAssignment")));
+})
+KV_DEFINE_CLASS(TDBSchedulerPreviewForm, [](TClassInfoBuilder<TDBSchedulerPreviewForm>& b) {
+    b.Attribute(PreferencesSectionAttribute(QStringLiteral("DBSchedulerPreview")));
+})
 
 namespace {
 
