@@ -8,12 +8,13 @@
 // clears: those are written with the delete, so that no stored assignment
 // names a deleted template whatever the dialog ends with.
 //
-// Also the pieces other dialogs share: the 64 template colours, the
-// weekday <-> column mapping of the grid and the assignment file.
+// Also the pieces other dialogs share: the 64 template colours and the
+// weekday <-> column mapping of the grid.
 //
 // GUI thread.
 
 #include "DB/DBTools.h"
+#include "DB/GUI/DBTemplateAssignmentFile.h"
 #include "DB/DBTypes.h"
 #include "DB/GUI/Forms/BaseDBAccessForm.h"
 #include "Foundation/PersistentStorage.h"
@@ -53,17 +54,6 @@ const QVector<QIcon>& TemplateColorIcons();
 // With iFirstDay (1 Monday .. 7 Sunday) first: weekday 1..7 <-> column 1..7.
 int WeekdayToColumn(int iWeekday, int iFirstDay);
 int ColumnToWeekday(int iColumn, int iFirstDay);
-
-// The largest assignment file read.
-inline constexpr qint64 cMaxAssignmentFileSize = 4 * 1024 * 1024;
-// Root "TemplateAssignments", one "TemplateAssignment" (Day, Hour,
-// Template) per non-empty cell of the condition, indented UTF-8.
-QByteArray SaveAssignmentFile(const TDBTemplateAssignmentArray& iArray, TDBTemplateAssignmentCondition iCondition);
-// Replaces the condition's cells with the file's entries of days 1..7 and
-// hours 0..23; only as many entries as the condition has cells are taken.
-// False (and nothing changed) for a file that is not XML or has another root.
-bool LoadAssignmentFile(const QByteArray& iBytes, TDBTemplateAssignmentArray& ioArray,
-                        TDBTemplateAssignmentCondition iCondition);
 
 // The sorted-by-name form of a template list (case-sensitive ordinal).
 QList<TRef<IPersistentObject>> SortTemplatesByName(const QList<TRef<IPersistentObject>>& iTemplates);
