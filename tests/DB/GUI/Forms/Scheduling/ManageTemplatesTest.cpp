@@ -36,6 +36,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -832,6 +833,67 @@ TEST_F(ManageTemplatesTest, NoHoursEndTheRunWithAMessage)
     const TDBMiniSchedulerResult result = RunMiniScheduler(nullptr, Instance(), fAccess.Get(), fStation, 0, hooks);
     EXPECT_EQ(result.SavedPlaylists, 0);
     EXPECT_EQ(messages, QStringList{QStringLiteral("No hours selected.")});
+}
+
+TEST_F(ManageTemplatesTest, StoredHoursAreKeptOnNoAndTheDecisionLogIsOpened)
+{
+    const QString song = AddLibraryItem(fLibrary, fAccess.Get(), QStringLiteral("Song"));
+    const QString hourTemplate = AddHourTemplate(Instance(), fAccess.Get(), QStringLiteral("Hour"), song);
+    TDBTemplateAssignmentArray assignment;
+    for (int day = 1; day <= 7; ++day)
+        assignment.At(tacDefault, day, 9) = hourTemplate;
+    WriteTemplateAssignment(fAccess.Get(), fStation, tkHour, 0, assignment);
+    const TSetOfByte nine = [] {
+        TSetOfByte hours;
+        hours.set(9);
+        hours.set(10); // no template: shown, never saved
+        return hours;
+    }();
+    const auto runWith = [&](TDBSchedulerRuntimeOptions iOptions, bool iAnswer, QStringList& oQuestions,
+                             QStringList& oOpened) {
+        TDBMiniSchedulerHooks hooks;
+        hooks.RunParameters = [&](TDBSchedulerParametersForm& iForm) {
+            iForm.SetPreset(sppTomorrow);
+            iForm.SetHours(nine);
+            for (int row = 0; row < iForm.OptionsList()->count(); ++row)
+                iForm.OptionsList()->item(row)->setCheckState(
+                    iOptions.Contains(TDBSchedulerRuntimeOption(row)) ? Qt::Checked : Qt::Unchecked);
+            iForm.Start();
+            return iForm.result();
+        };
+        hooks.AskYesNo = [&](const QString& iQuestion) {
+            oQuestions << iQuestion;
+            return iAnswer;
+        };
+        hooks.OpenLog = [&](const QString& iFile) { oOpened << iFile; };
+        return RunMiniScheduler(nullptr, Instance(), fAccess.Get(), fStation, 0, hooks);
+    };
+    const TDateTime slot = TDateTime::FromDate(QDate::currentDate().addDays(1)) + 9 / 24.0;
+
+    QStringList questions;
+    QStringList opened;
+    TDBSchedulerRuntimeOptions options;
+    options.Include(dbsroDebugLog).Include(dbsroDebugLogOpen).Include(dbsroJumpToFirstHour).Include(dbsroOverwritePrompt);
+    TDBMiniSchedulerResult result = runWith(options, true, questions, opened);
+    EXPECT_EQ(result.SavedPlaylists, 1);
+    EXPECT_TRUE(result.JumpToFirstHour);
+    EXPECT_EQ(result.FirstHour, slot);
+    EXPECT_TRUE(questions.isEmpty()) << "nothing was stored yet";
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo(opened[0]).isFile()) << opened[0].toStdString();
+
+    // The hour is stored now: No keeps it, Yes replaces it.
+    opened.clear();
+    result = runWith(TDBSchedulerRuntimeOptions().Include(dbsroOverwritePrompt), false, questions, opened);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(result.SavedPlaylists, 0);
+    EXPECT_FALSE(result.JumpToFirstHour);
+    EXPECT_TRUE(opened.isEmpty());
+    result = runWith(TDBSchedulerRuntimeOptions().Include(dbsroOverwritePrompt), true, questions, opened);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(result.SavedPlaylists, 1);
+    TPlaylistVersionInfo version;
+    EXPECT_EQ(fAccess->GetPlaylist(slot + 1 / 24.0, fStation, 0, version)->GetCount(), 0);
 }
 
 TEST_F(ManageTemplatesTest, SelectTemplatesPreselectsTheAssignedTemplates)
