@@ -498,7 +498,7 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     fStationMenuAction = fStationMenu->menuAction();
     AddHourTemplateMenu(iMenuBar, this, Instance(), fDBAccess.Get());
     AddSchedulingEntries(iMenuBar->actions().constLast()->menu(), this, Instance(), fDBAccess.Get(),
-                         [this] { return fCurrentStation; });
+                         [this] { return fCurrentStation; }, fProgressProvider.Get());
 }
 
 void TDBMainForm::BuildStations()

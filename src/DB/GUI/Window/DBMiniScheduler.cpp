@@ -7,11 +7,13 @@
 #include "DB/Generator/DBPlaylistGenerator.h"
 #include "DB/GUI/Forms/Scheduling/DBAdminManageTemplatesForm.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/ProgressIndicator.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
@@ -130,7 +132,20 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
                 iInstance, iDatabase, station, slotTimes.first(), ReadStationSeasons(iDatabase, station), logFile);
             if (iHooks.RandomSeed != 0)
                 generator->SetRandomSeed(iHooks.RandomSeed);
+            TRef<IProgressIndicator> indicator;
+            TRef<ISimpleProgressIndicatorAccess> progress;
+            if (iHooks.Progress) {
+                indicator = iHooks.Progress->CreateProgressIndicator(Tr("Generating playlists..."), false, acAlways);
+                if (indicator)
+                    progress = indicator->StartSimpleProgress(assignments.size(), rmNumber);
+            }
             for (const TDBSlotAssignment& assignment : assignments) {
+                if (progress) {
+                    progress->SetCurrentItem(assignment.Templates[0].isEmpty()
+                                                 ? Tr("No template")
+                                                 : QLocale().toString(assignment.Slot.ToQDateTime(), QLocale::ShortFormat));
+                    progress->StepIt();
+                }
                 // A slot without an hour template is shown as such and not saved.
                 TDBSlotPlaylistsEntry entry{station, assignment.Slot, {}};
                 if (!assignment.Templates[0].isEmpty())
@@ -187,7 +202,7 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
 }
 
 void AddSchedulingEntries(QMenu* iMenu, QWidget* iWindow, IInstanceData* iInstance, IDBAccess* iDatabase,
-                          std::function<QString()> iCurrentStation)
+                          std::function<QString()> iCurrentStation, IProgressIndicatorProvider* iProgress)
 {
     const TRef<IDBAccess> database(iDatabase);
     const auto guarded = [iWindow](std::function<void()> iAction) {
@@ -212,8 +227,10 @@ void AddSchedulingEntries(QMenu* iMenu, QWidget* iWindow, IInstanceData* iInstan
         subPlaylists = iDatabase->GetSubPlaylists();
     } catch (const Exception&) {
     }
-    const auto run = [iWindow, iInstance, database, iCurrentStation](int iSubPlaylist) {
-        RunMiniScheduler(iWindow, iInstance, database.Get(), iCurrentStation(), iSubPlaylist);
+    const auto run = [iWindow, iInstance, database, iCurrentStation, iProgress](int iSubPlaylist) {
+        TDBMiniSchedulerHooks hooks;
+        hooks.Progress = iProgress;
+        RunMiniScheduler(iWindow, iInstance, database.Get(), iCurrentStation(), iSubPlaylist, hooks);
     };
     if (subPlaylists.size() <= 1) {
         QObject::connect(iMenu->addAction(Tr("Mini Scheduler...")), &QAction::triggered, iWindow,

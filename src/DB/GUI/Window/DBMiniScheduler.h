@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class IProgressIndicatorProvider;
+
 class QWidget;
 
 struct TDBMiniSchedulerHooks
@@ -27,6 +29,8 @@ struct TDBMiniSchedulerHooks
     std::function<void(const QString& iFilename)> OpenLog;
     // A fixed seed for repeatable runs (0: the generator's own).
     quint32 RandomSeed = 0;
+    // Where "Generating playlists..." shows; none without one.
+    IProgressIndicatorProvider* Progress = nullptr;
 };
 
 struct TDBMiniSchedulerResult
@@ -55,4 +59,4 @@ class QMenu;
 // sub-playlist when there are several) on the window's Templates menu, for
 // the station iCurrentStation gives when chosen. Errors are shown.
 void AddSchedulingEntries(QMenu* iMenu, QWidget* iWindow, IInstanceData* iInstance, IDBAccess* iDatabase,
-                          std::function<QString()> iCurrentStation);
+                          std::function<QString()> iCurrentStation, IProgressIndicatorProvider* iProgress = nullptr);

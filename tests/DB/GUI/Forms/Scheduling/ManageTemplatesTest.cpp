@@ -12,6 +12,7 @@
 #include "DB/GUI/Forms/Templates/DBAdminTemplateEditForm.h"
 #include "DB/GUI/Forms/Templates/DBTemplateItemKindForms.h"
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
+#include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
 
 #include "Classes/Config/ConfigurationIntf.h"
@@ -44,6 +45,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -680,6 +682,13 @@ TEST_F(ManageTemplatesTest, AWeekIsGeneratedAdjustedPreviewedAndSaved)
         return int(QDialog::Accepted);
     };
     hooks.AskYesNo = [](const QString&) { return true; };
+    // The database window's status-bar progress.
+    QWidget window;
+    auto* bar = new QProgressBar(&window);
+    auto* label = new QLabel(&window);
+    const TRef<TDBMainFormProgressProvider> progress =
+        MakeRef<TDBMainFormProgressProvider>(TDBStatusBarParts{&window, bar, label});
+    hooks.Progress = progress.Get();
     const TDBMiniSchedulerResult result = RunMiniScheduler(nullptr, instance, access.Get(), station, 0, hooks);
     EXPECT_EQ(adjustedRows, 7 * 24);
     EXPECT_EQ(previewDays, 7);
