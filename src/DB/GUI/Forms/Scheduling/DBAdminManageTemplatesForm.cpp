@@ -119,8 +119,10 @@ int TemplateToColorIndex(TDBTemplateKind iKind, const QString& iID)
 
 const QVector<QIcon>& TemplateColorIcons()
 {
-    static const QVector<QIcon> icons = [] {
-        QVector<QIcon> result;
+    // Made once and kept to the end of the process: pixmaps must not be
+    // freed after the application object is gone.
+    static const QVector<QIcon>* icons = [] {
+        auto* result = new QVector<QIcon>;
         for (int index = 0; index < cTemplateColorCount; ++index) {
             QPixmap pixmap(16, 16);
             pixmap.fill(Qt::transparent);
@@ -132,11 +134,11 @@ const QVector<QIcon>& TemplateColorIcons()
             painter.setBrush(TemplateColor(index));
             painter.drawRoundedRect(QRectF(2, 2, 12, 12), 2, 2);
             painter.end();
-            result.append(QIcon(pixmap));
+            result->append(QIcon(pixmap));
         }
         return result;
     }();
-    return icons;
+    return *icons;
 }
 
 int WeekdayToColumn(int iWeekday, int iFirstDay) { return ((iWeekday - iFirstDay + 7) % 7) + 1; }

@@ -644,7 +644,7 @@ TEST_F(ManageTemplatesTest, AWeekIsGeneratedAdjustedPreviewedAndSaved)
         iForm.SetHours(AllSchedulerHours());
         for (int row = 0; row < iForm.OptionsList()->count(); ++row) {
             const auto option = TDBSchedulerRuntimeOption(row);
-            const bool on = option == dbsroPreview || option == dbsroAdjustAssignment || option == dbsroOverwritePrompt;
+            const bool on = option == dbsroPreview || option == dbsroAdjustAssignment;
             iForm.OptionsList()->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         }
         iForm.Start();
