@@ -6,6 +6,7 @@
 #include "DB/DBTools.h"
 #include "DB/Generator/DBPlaylistGenerator.h"
 #include "DB/GUI/Forms/Scheduling/DBAdminManageTemplatesForm.h"
+#include "DB/GUI/Forms/Scheduling/DBSelectTemplatesForm.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -199,6 +200,43 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
                 QDesktopServices::openUrl(QUrl::fromLocalFile(file));
         }
     return result;
+}
+
+bool ScheduleSlotWithChosenTemplates(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
+                                     const QString& iStation, int iSubPlaylist, TDateTime iSlot,
+                                     const std::function<int(TDBSelectTemplatesForm& iForm)>& iRun, quint32 iRandomSeed)
+{
+    QString templates[3];
+    bool debugLog = false;
+    {
+        TDBSelectTemplatesForm form(iOwner, iSubPlaylist, iSlot, iStation, iDatabase, nullptr, iInstance);
+        if ((iRun ? iRun(form) : form.exec()) != QDialog::Accepted)
+            return false;
+        for (const TDBTemplateKind kind : {tkHour, tkMusic, tkTransitions})
+            templates[int(kind)] = form.GetTemplateID(kind);
+        debugLog = form.GetDebugLogEnabled();
+    }
+    if (templates[0].isEmpty())
+        return false;
+    const TDBSubPlaylistInfoArray subPlaylists = iDatabase->GetSubPlaylists();
+    const double targetDuration = iSubPlaylist >= 0 && iSubPlaylist < subPlaylists.size() &&
+                                          subPlaylists[iSubPlaylist].TargetDuration > 0
+                                      ? subPlaylists[iSubPlaylist].TargetDuration
+                                      : 3600.0;
+    const QString logFile = debugLog ? TDBGeneratePlaylistsAction::DecisionLogFileName(
+                                           LogFolder(iInstance), iDatabase->GetDatabaseID(), iStation, TDateTime::Now())
+                                     : QString();
+    TRef<IPlaylist> playlist;
+    {
+        const TRef<TDBPlaylistGenerator> generator = MakeRef<TDBPlaylistGenerator>(
+            iInstance, iDatabase, iStation, iSlot, ReadStationSeasons(iDatabase, iStation), logFile);
+        if (iRandomSeed != 0)
+            generator->SetRandomSeed(iRandomSeed);
+        playlist = generator->GenerateSinglePlaylist(templates[0], templates[1], templates[2], iSlot, targetDuration,
+                                                     nullptr);
+    }
+    iDatabase->SavePlaylist(iStation, iSlot, iSubPlaylist, playlist.Get());
+    return true;
 }
 
 void AddSchedulingEntries(QMenu* iMenu, QWidget* iWindow, IInstanceData* iInstance, IDBAccess* iDatabase,

@@ -53,6 +53,17 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
                                         const QString& iCurrentStation, int iSubPlaylist,
                                         const TDBMiniSchedulerHooks& iHooks = {});
 
+class TDBSelectTemplatesForm;
+
+// One slot scheduled with the templates chosen in "Select Templates"
+// (preselected from its assignment), generated and saved, with the
+// decision log when asked for; false on Cancel. For the scheduling action
+// of a single hour (the window's playlist editor).
+bool ScheduleSlotWithChosenTemplates(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
+                                     const QString& iStation, int iSubPlaylist, TDateTime iSlot,
+                                     const std::function<int(TDBSelectTemplatesForm& iForm)>& iRun = {},
+                                     quint32 iRandomSeed = 0);
+
 class QMenu;
 
 // "Manage Templates..." and "Mini Scheduler..." (one entry per

@@ -950,4 +950,36 @@ TEST_F(ManageTemplatesTest, SelectTemplatesPreselectsTheAssignedTemplates)
     }
 }
 
+TEST_F(ManageTemplatesTest, ASlotIsScheduledWithTheChosenTemplates)
+{
+    const QString song = AddLibraryItem(fLibrary, fAccess.Get(), QStringLiteral("Song"));
+    const QString other = AddLibraryItem(fLibrary, fAccess.Get(), QStringLiteral("Other"));
+    const QString assigned = AddHourTemplate(Instance(), fAccess.Get(), QStringLiteral("Assigned"), song);
+    AddHourTemplate(Instance(), fAccess.Get(), QStringLiteral("Chosen"), other);
+    const TDateTime slot = Day(2027, 3, 1, 9);
+    TDBTemplateAssignmentArray assignment;
+    assignment.At(tacDefault, 1, 9) = assigned;
+    WriteTemplateAssignment(fAccess.Get(), fStation, tkHour, 0, assignment);
+    const auto firstTitle = [&] {
+        TPlaylistVersionInfo version;
+        const TRef<IPlaylist> stored = fAccess->GetPlaylist(slot, fStation, 0, version);
+        return stored && stored->GetCount() > 0 ? stored->GetItem(0)->GetTitle() : QString();
+    };
+
+    const auto cancel = [](TDBSelectTemplatesForm&) { return int(QDialog::Rejected); };
+    EXPECT_FALSE(ScheduleSlotWithChosenTemplates(nullptr, Instance(), fAccess.Get(), fStation, 0, slot, cancel));
+    EXPECT_TRUE(firstTitle().isEmpty());
+    const auto keep = [](TDBSelectTemplatesForm&) { return int(QDialog::Accepted); };
+    ASSERT_TRUE(ScheduleSlotWithChosenTemplates(nullptr, Instance(), fAccess.Get(), fStation, 0, slot, keep, 5));
+    EXPECT_EQ(firstTitle(), QStringLiteral("Song"));
+    const auto choose = [](TDBSelectTemplatesForm& iForm) {
+        for (int row = 0; row < iForm.ListBox(tkHour)->count(); ++row)
+            if (iForm.ListBox(tkHour)->item(row)->text() == QStringLiteral("Chosen"))
+                iForm.ListBox(tkHour)->setCurrentRow(row);
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(ScheduleSlotWithChosenTemplates(nullptr, Instance(), fAccess.Get(), fStation, 0, slot, choose, 5));
+    EXPECT_EQ(firstTitle(), QStringLiteral("Other"));
+}
+
 } // namespace
