@@ -7,6 +7,8 @@
 #include "DB/Generator/DBPlaylistGenerator.h"
 #include "DB/GUI/Forms/Scheduling/DBAdminManageTemplatesForm.h"
 #include "DB/GUI/Forms/Scheduling/DBSelectTemplatesForm.h"
+#include "DB/GUI/Window/DBMainForm.h"
+#include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -253,12 +255,6 @@ void AddSchedulingEntries(QMenu* iMenu, QWidget* iWindow, IInstanceData* iInstan
         };
     };
     iMenu->addSeparator();
-    QObject::connect(iMenu->addAction(Tr("Manage Templates...")), &QAction::triggered, iWindow,
-                     guarded([iWindow, iInstance, database, iCurrentStation] {
-                         TDBAdminManageTemplatesForm form(iWindow, iCurrentStation(), database.Get(), nullptr,
-                                                          iInstance);
-                         form.exec();
-                     }));
     // The window opens also when the list cannot be read: the run then takes the first sub-playlist.
     TDBSubPlaylistInfoArray subPlaylists;
     try {
@@ -279,4 +275,12 @@ void AddSchedulingEntries(QMenu* iMenu, QWidget* iWindow, IInstanceData* iInstan
     for (int index = 0; index < subPlaylists.size(); ++index)
         QObject::connect(scheduler->addAction(subPlaylists[index].Name + QStringLiteral("...")), &QAction::triggered,
                          iWindow, guarded([run, index] { run(index); }));
+}
+
+void RegisterSchedulingDialogs()
+{
+    RegisterDBMainFormDialog(dmdManageTemplates, [](TDBMainForm& iForm) {
+        TDBAdminManageTemplatesForm form(&iForm, iForm.CurrentStation(), iForm.DBAccess(), nullptr, iForm.Instance());
+        return form.exec() == QDialog::Accepted;
+    });
 }

@@ -66,8 +66,12 @@ bool ScheduleSlotWithChosenTemplates(QWidget* iOwner, IInstanceData* iInstance, 
 
 class QMenu;
 
-// "Manage Templates..." and "Mini Scheduler..." (one entry per
-// sub-playlist when there are several) on the window's Templates menu, for
-// the station iCurrentStation gives when chosen. Errors are shown.
+// "Mini Scheduler..." (one entry per sub-playlist when there are several)
+// on the window's Templates menu, for the station iCurrentStation gives
+// when chosen. Errors are shown.
 void AddSchedulingEntries(QMenu* iMenu, QWidget* iWindow, IInstanceData* iInstance, IDBAccess* iDatabase,
                           std::function<QString()> iCurrentStation, IProgressIndicatorProvider* iProgress = nullptr);
+
+// Registers "Manage Templates" with the database window's administration
+// dialogs: the window's current station, on the window's access.
+void RegisterSchedulingDialogs();
