@@ -53,6 +53,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const QString cPreferences = QStringLiteral("preferences");
@@ -410,7 +412,9 @@ TEST_F(ManageTemplatesTest, TheSeasonDialogAddsConfiguresAndRemovesSeveralRows)
 
     // Add through the period dialog, which takes a last day before the first.
     form.SetEditPeriod([&](TDBSeasonPeriod& ioPeriod) {
-        EXPECT_EQ(ioPeriod.FirstDay, TDateTime::FromDate(QDate::currentDate()));
+        // Today, a one-day period.
+        EXPECT_EQ(ioPeriod.FirstDay, ioPeriod.LastDay);
+        EXPECT_LE(std::abs(ioPeriod.FirstDay - TDateTime::FromDate(QDate::currentDate())), 1.0);
         TEditDBSeasonPeriodForm dialog(nullptr, ioPeriod, nullptr, Instance());
         dialog.FirstDayEdit()->setDate(QDate(2027, 5, 9));
         dialog.LastDayEdit()->setDate(QDate(2027, 5, 1));
@@ -636,11 +640,13 @@ TEST_F(ManageTemplatesTest, AWeekIsGeneratedAdjustedPreviewedAndSaved)
             assignment.At(tacDefault, day, hour) = hourTemplate;
     WriteTemplateAssignment(access.Get(), station, tkHour, 0, assignment);
 
-    const QDate first = QDate::currentDate().addDays(1);
+    // The period as the dialog gave it (a run across midnight moves it).
+    QDate first;
     TDBMiniSchedulerHooks hooks;
     hooks.RandomSeed = 3;
     hooks.RunParameters = [&](TDBSchedulerParametersForm& iForm) {
         iForm.SetPreset(sppTomorrowOneWeek);
+        first = iForm.FirstDayEdit()->date();
         iForm.SetHours(AllSchedulerHours());
         for (int row = 0; row < iForm.OptionsList()->count(); ++row) {
             const auto option = TDBSchedulerRuntimeOption(row);
@@ -787,11 +793,12 @@ TEST_F(ManageTemplatesTest, TheParametersAreKeptPerDatabaseAndOnlyTheCurrentStat
 
         // Moving the first day past the last drags the last along and selects Custom.
         form.SetPreset(sppToday);
-        form.FirstDayEdit()->setDate(QDate::currentDate().addDays(3));
-        EXPECT_EQ(form.LastDayEdit()->date(), QDate::currentDate().addDays(3));
+        const QDate later = form.FirstDayEdit()->date().addDays(3);
+        form.FirstDayEdit()->setDate(later);
+        EXPECT_EQ(form.LastDayEdit()->date(), later);
         EXPECT_EQ(form.Preset(), sppCustom);
-        form.LastDayEdit()->setDate(QDate::currentDate().addDays(1));
-        EXPECT_EQ(form.FirstDayEdit()->date(), QDate::currentDate().addDays(1));
+        form.LastDayEdit()->setDate(later.addDays(-2));
+        EXPECT_EQ(form.FirstDayEdit()->date(), later.addDays(-2));
 
         form.Hooks.RunSelectHours = [](TSelectHoursForm& iForm) {
             for (int hour = 6; hour < 22; ++hour)
@@ -858,11 +865,14 @@ TEST_F(ManageTemplatesTest, StoredHoursAreKeptOnNoAndTheDecisionLogIsOpened)
         hours.set(10); // no template: shown, never saved
         return hours;
     }();
+    const QDate day = QDate::currentDate().addDays(1);
     const auto runWith = [&](TDBSchedulerRuntimeOptions iOptions, bool iAnswer, QStringList& oQuestions,
                              QStringList& oOpened) {
         TDBMiniSchedulerHooks hooks;
         hooks.RunParameters = [&](TDBSchedulerParametersForm& iForm) {
-            iForm.SetPreset(sppTomorrow);
+            iForm.SetPreset(sppCustom);
+            iForm.FirstDayEdit()->setDate(day);
+            iForm.LastDayEdit()->setDate(day);
             iForm.SetHours(nine);
             for (int row = 0; row < iForm.OptionsList()->count(); ++row)
                 iForm.OptionsList()->item(row)->setCheckState(
@@ -877,7 +887,7 @@ TEST_F(ManageTemplatesTest, StoredHoursAreKeptOnNoAndTheDecisionLogIsOpened)
         hooks.OpenLog = [&](const QString& iFile) { oOpened << iFile; };
         return RunMiniScheduler(nullptr, Instance(), fAccess.Get(), fStation, 0, hooks);
     };
-    const TDateTime slot = TDateTime::FromDate(QDate::currentDate().addDays(1)) + 9 / 24.0;
+    const TDateTime slot = TDateTime::FromDate(day) + 9 / 24.0;
 
     QStringList questions;
     QStringList opened;
