@@ -28,8 +28,6 @@
 namespace {
 
 constexpr double cHour = 1.0 / 24;
-// Monday 2017-01-02.
-constexpr double cDefaultWeekReference = 42737;
 
 QString Tr(const char* iText)
 {
@@ -62,15 +60,6 @@ struct TTemplateKind
     QHash<QString, QString> Names; // template ID -> name
     TDBTemplateAssignmentArray Assignments;
 };
-
-// The week the templates' weekly assignments count from: the library's
-// "WeekReference" setting, else a Monday of 2017.
-TDateTime WeekReferenceOf(IDBAccess* iAccess)
-{
-    const QDate referenceDate =
-        QDate::fromString(iAccess->GetConfigValue(QStringLiteral("WeekReference"), QString()).trimmed(), Qt::ISODate);
-    return referenceDate.isValid() ? TDateTime::FromDate(referenceDate) : TDateTime(cDefaultWeekReference);
-}
 
 // Where the decision log goes: the scheduler log folder, else the root folder.
 QString DecisionLogFolder(IInstanceData* iInstance)
@@ -314,7 +303,7 @@ void TDBGeneratePlaylistsAction::DoExecute(int iDefaultPlaylist, double iTimeOff
     // Without sub-playlists an hour is an hour long.
     run.TargetDuration = run.SubPlaylist < subPlaylists.size() ? subPlaylists.at(run.SubPlaylist).TargetDuration : 3600.0;
     run.LoadTemplateKinds();
-    run.WeekReference = WeekReferenceOf(run.Access.Get());
+    run.WeekReference = ReadWeekReference(run.Access.Get());
 
     TDateTime start = TruncToHour(instance->FakeNow() + (GetTimeOffset() + iTimeOffset) / 86400.0);
     if (!GetIncludeCurrent())

@@ -351,6 +351,15 @@ QString GetAssignedTemplate(const TDBTemplateAssignmentArray& iTable, const TDBS
     return {};
 }
 
+TDateTime ReadWeekReference(IDBAccess* iAccess)
+{
+    // Monday 2017-01-02.
+    constexpr double cDefaultWeekReference = 42737;
+    const QDate referenceDate =
+        QDate::fromString(iAccess->GetConfigValue(QStringLiteral("WeekReference"), QString()).trimmed(), Qt::ISODate);
+    return referenceDate.isValid() ? TDateTime::FromDate(referenceDate) : TDateTime(cDefaultWeekReference);
+}
+
 void LoadSeasonConfigs(const IConfigValues* iConfig, TDBSeasonConfigArray& ioSeasons)
 {
     if (!iConfig)

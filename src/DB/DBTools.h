@@ -144,6 +144,9 @@ QVector<int> GetMatchingSeasons(const TDBSeasonConfigArray& iSeasons, TDateTime 
 // down to 1, Default; empty when no cell of those is set.
 QString GetAssignedTemplate(const TDBTemplateAssignmentArray& iTable, const TDBSeasonConfigArray& iSeasons,
                             bool iWithSpecial, TDateTime iWeekReference, TDateTime iTime);
+// The week the weekly assignment conditions count from: the library's
+// "WeekReference" (ISO date), else Monday 2 January 2017.
+TDateTime ReadWeekReference(IDBAccess* iAccess);
 // "SeasonConfig1".."SeasonConfig8" as JSON objects; an entry that is
 // missing or does not read leaves its season as it was.
 void LoadSeasonConfigs(const IConfigValues* iConfig, TDBSeasonConfigArray& ioSeasons);

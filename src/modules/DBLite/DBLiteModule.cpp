@@ -5,6 +5,7 @@
 #include "Classes/Objects/ModuleList.h"
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
 #include "DB/GUI/Window/DBMainForm.h"
+#include "DB/GUI/Window/DBMiniScheduler.h"
 #include "DB/SQL/SQLConnection.h"
 #include "DB/DBAccessIntf.h"
 #include "DB/DatabaseIntf.h"
@@ -42,6 +43,7 @@ void RunDBMainForm(IInstanceData* iInstance, IDBAccess* iAccess)
 }
 
 const bool cMainFormRunnerSet = (TDBMainWindow::SetMainFormRunner(&RunDBMainForm), true);
+const bool cSchedulingDialogsRegistered = (RegisterSchedulingDialogs(), true);
 
 // Inside the playout every library connection has its window, on an access
 // of its own, whose inserts go to the on-air playlists.

@@ -17,6 +17,7 @@
 #include "DB/GUI/Forms/TreeViews/DBBrowserTreeView.h"
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
+#include "DB/GUI/Window/DBMiniScheduler.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 #include "DB/BaseSQLDBAccess.h"
@@ -557,6 +558,8 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     fStationMenu = iMenuBar->addMenu(Tr("Station"));
     fStationMenuAction = fStationMenu->menuAction();
     AddHourTemplateMenu(iMenuBar, this, Instance(), fDBAccess.Get());
+    AddSchedulingEntries(iMenuBar->actions().constLast()->menu(), this, Instance(), fDBAccess.Get(),
+                         [this] { return fCurrentStation; }, fProgressProvider.Get());
 
     QMenu* administration = iMenuBar->addMenu(Tr("Administration"));
     const auto addDialog = [this](QMenu* iMenu, const QString& iCaption, TDBMainFormDialog iDialog) {

@@ -7,6 +7,8 @@
 
 #include "DB/Support/TestDBEnvironment.h"
 #include "DB/GUI/Window/DBMainForm.h"
+#include "DB/GUI/Window/DBMainFormDialogs.h"
+#include "DB/GUI/Window/DBMiniScheduler.h"
 
 #include "DBWindowTestAccess.h"
 
@@ -953,4 +955,29 @@ TEST_F(DBMainFormTest, ACommandFromTheTCPRemoteOpensTheItemAndVTOpenNeedsTheActi
     }
     tcp->SetActive(false);
     fEnvironment.Instance().SetRemoteController(nullptr);
+}
+
+TEST_F(DBMainFormTest, TheTemplatesMenuOpensTheMiniSchedulerAndAdministrationTheTemplates)
+{
+    fAccess->Permissions->SetUserLevel(dbulManager);
+    const auto entriesOf = [](TDBMainForm& iForm, const QString& iTitle) {
+        QStringList entries;
+        for (QMenu* menu : iForm.findChildren<QMenu*>())
+            if (menu->title() == iTitle)
+                for (QAction* action : menu->actions())
+                    if (action->isVisible())
+                        entries << action->text();
+        return entries;
+    };
+    RegisterSchedulingDialogs();
+    {
+        const auto form = Open();
+        form->UpdateActions();
+        const QStringList templates = entriesOf(*form, QStringLiteral("&Templates"));
+        EXPECT_TRUE(templates.contains(QStringLiteral("Mini Scheduler..."))) << templates.join(u'|').toStdString();
+        const QStringList administration = entriesOf(*form, QStringLiteral("Administration"));
+        EXPECT_TRUE(administration.contains(QStringLiteral("Manage Templates...")))
+            << administration.join(u'|').toStdString();
+    }
+    RegisterDBMainFormDialog(dmdManageTemplates, {});
 }
