@@ -173,13 +173,20 @@ void TLineBasedDBLibraryExporter::WriteLines(IDBAccess* iDatabase, int iCount, c
             access->StepIt();
     });
     if (IsShuffled()) {
-        std::mt19937 generator(fShuffleSeedSet ? fShuffleSeed : quint32(ProcessRandom(0x7fffffff)));
-        std::shuffle(lines.begin() + headerCount, lines.end(), generator);
+        QStringList itemLines = lines.mid(headerCount);
+        ShuffleItemLines(itemLines, fShuffleSeedSet ? fShuffleSeed : quint32(ProcessRandom(0x7fffffff)));
+        lines = lines.mid(0, headerCount) + itemLines;
     }
     const QString footer = GetFooter();
     if (!footer.isEmpty())
         lines.append(footer);
     WriteFileBytes(iFilename, EncodeTextLines(lines, GetEncoding(), false));
+}
+
+void TLineBasedDBLibraryExporter::ShuffleItemLines(QStringList& ioLines, quint32 iSeed)
+{
+    std::mt19937 generator(iSeed);
+    std::shuffle(ioLines.begin(), ioLines.end(), generator);
 }
 
 QString ExportedItemID(IDBAccess* iDatabase, IPlaylistItem* iItem, bool& oIsExternal)

@@ -104,6 +104,8 @@ protected:
     virtual void DoGenerateLine(IDBAccess* iDatabase, IPlaylistItem* iItem, QString& oLine) = 0;
     // The item lines in a seeded random order instead of the list's.
     virtual bool IsShuffled() const { return false; }
+    // Puts the item lines (without header and footer) into the shuffled order.
+    virtual void ShuffleItemLines(QStringList& ioLines, quint32 iSeed);
     virtual TTextEncoding GetEncoding() const { return TTextEncoding::Ansi; }
 private:
     quint32 fShuffleSeed = 0;

@@ -1,0 +1,187 @@
+#include "DB/GUI/Forms/Exchange/TextLibraryExporters.h"
+
+#include "Classes/Instance/ExpandVariables.h"
+#include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "DB/GUI/Forms/InputQueryHistoryForm.h"
+#include "Foundation/Exceptions.h"
+#include "Foundation/KestrovaAttributes.h"
+#include "Foundation/PersistentStorage.h"
+#include "Foundation/UpdateScope.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+QString Tr(const char* iText)
+{
+    return QCoreApplication::translate("LibraryExport", iText);
+}
+
+QString FileOfItem(IPlaylistItem* iItem)
+{
+    if (!iItem->IsFile())
+        throw EMessage(Tr("Error: Cannot export the item \"%1\" - only files are supported.").arg(iItem->GetTitle()));
+    return iItem->AsFile()->GetFilename();
+}
+
+} // namespace
+
+TLibraryExportDialogs& LibraryExportDialogs()
+{
+    static TLibraryExportDialogs dialogs;
+    return dialogs;
+}
+
+void InstallLibraryExportFileDialog()
+{
+    SetLibraryExportFileChooser([](QString& ioFilename, const QString& iFilter, const QString& iDefaultExtension) {
+        TFileDialogRequest request;
+        request.Save = true;
+        request.FileName = ioFilename;
+        request.DefaultSuffix = iDefaultExtension;
+        const QStringList parts = iFilter.split(u'|', Qt::SkipEmptyParts);
+        for (qsizetype index = 0; index + 1 < parts.size(); index += 2)
+            request.Filters << parts[index];
+        const TFileDialogResult result = StandardFileDialog(nullptr)(request);
+        if (!result.Accepted || result.Files.isEmpty())
+            return false;
+        ioFilename = result.Files.first();
+        return true;
+    });
+}
+
+KV_DEFINE_CLASS(TCustomDBLibraryExporter, [](TClassInfoBuilder<TCustomDBLibraryExporter>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("CustomText")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Text file (custom format)")));
+    b.Attribute(SupportsExtensionAttribute(QStringLiteral("txt")));
+})
+
+bool TCustomDBLibraryExporter::SetupInteractive(IStrings* iSettings)
+{
+    if (!TLineBasedDBLibraryExporter::SetupInteractive(iSettings))
+        return false;
+    QString format = iSettings->GetValue(QStringLiteral("Format"));
+    if (!InputQueryWithHistory(Instance(), nullptr, QStringLiteral("CustomDBTextExport"), format,
+                               Tr("Enter output format"), Tr("Library Export"), LibraryExportDialogs().FormatPrompt))
+        return false;
+    iSettings->SetValue(QStringLiteral("Format"), format);
+    return true;
+}
+
+void TCustomDBLibraryExporter::DoGenerateLine(IDBAccess*, IPlaylistItem* iItem, QString& oLine)
+{
+    oLine = ExpandItemVariables(Instance(), iItem, Settings()->GetValue(QStringLiteral("Format")));
+}
+
+KV_DEFINE_CLASS(TPlaylistDBLibraryExporter, [](TClassInfoBuilder<TPlaylistDBLibraryExporter>& b) {
+    b.Implements<IDBLibrarySettingsExporter>();
+    b.Attribute(ClassIDAttribute(QStringLiteral("Playlist")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Playlist file")));
+})
+
+bool TPlaylistDBLibraryExporter::SetupInteractive(IStrings* iSettings)
+{
+    QString filename;
+    TRef<IPlaylistExporter> exporter;
+    if (!SelectPlaylistSaveFile(Instance(), Tr("Save playlist"), nullptr, filename, exporter,
+                                iSettings->GetValue(QStringLiteral("Filename")), LibraryExportDialogs().PlaylistSave))
+        return false;
+    iSettings->SetValue(QStringLiteral("Filename"), filename);
+    iSettings->SetValue(QStringLiteral("ExporterClass"), QueryForced<IUpdateObject>(exporter)->GetObjectClassID());
+    return true;
+}
+
+void TPlaylistDBLibraryExporter::ExportItems(IDBAccess*, IPersistentArray* iItems, IProgressIndicator* iProgress,
+                                             IStrings* iSettings)
+{
+    DoExport(iProgress, iSettings, ItemArrayBatchIterator(TRef<IPersistentArray>(iItems)));
+}
+
+void TPlaylistDBLibraryExporter::ExportItemsByID(IDBAccess* iDatabase, IStrings* iItemIDs,
+                                                 IProgressIndicator* iProgress, IStrings* iSettings)
+{
+    DoExport(iProgress, iSettings, ItemIDsBatchIterator(TRef<IDBAccess>(iDatabase), TRef<IStrings>(iItemIDs)));
+}
+
+void TPlaylistDBLibraryExporter::DoExport(IProgressIndicator* iProgress, IStrings* iSettings,
+                                          const TItemBatchIterator& iIterator)
+{
+    IFactory* factory = Instance()->GetFactory();
+    // The format first: an unknown one writes nothing.
+    const TRef<IPlaylistExporter> exporter = QueryForced<IPlaylistExporter>(factory->CreateObjectByClassID(
+        IPlaylistExporter::InterfaceID(), iSettings->GetValue(QStringLiteral("ExporterClass"))));
+    const TRef<IPlaylist> playlist = factory->CreatePlaylist();
+    {
+        const TUpdateScope update(*playlist);
+        iIterator([&](IPersistentArray* iBatch) {
+            for (int index = 0; index < iBatch->GetCount(); ++index)
+                if (const TRef<IPlaylistItem> item =
+                        factory->CreatePlaylistItemFromPersistentObject(iBatch->GetItem(index)->AsObject().Get()))
+                    playlist->Add(item.Get());
+        });
+    }
+    exporter->SavePlaylist(playlist.Get(), iSettings->GetValue(QStringLiteral("Filename")), iProgress);
+}
+
+KV_DEFINE_CLASS(TBaseRadugaAlbumDBExporter, [](TClassInfoBuilder<TBaseRadugaAlbumDBExporter>&) {})
+KV_DEFINE_CLASS(TRadugaAlbumDBExporter, [](TClassInfoBuilder<TRadugaAlbumDBExporter>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("RadugaAlbum")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Raduga Album")));
+    b.Attribute(SupportsExtensionAttribute(QStringLiteral("alb")));
+})
+KV_DEFINE_CLASS(TShuffledRadugaAlbumDBExporter, [](TClassInfoBuilder<TShuffledRadugaAlbumDBExporter>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("ShuffledRadugaAlbum")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Raduga Album, shuffled")));
+    b.Attribute(SupportsExtensionAttribute(QStringLiteral("alb")));
+})
+
+void TBaseRadugaAlbumDBExporter::DoGenerateLine(IDBAccess*, IPlaylistItem* iItem, QString& oLine)
+{
+    oLine = FileOfItem(iItem);
+}
+
+KV_DEFINE_CLASS(TBaseRadugaRotationDBExporter, [](TClassInfoBuilder<TBaseRadugaRotationDBExporter>&) {})
+KV_DEFINE_CLASS(TRadugaRotationDBExporter, [](TClassInfoBuilder<TRadugaRotationDBExporter>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("RadugaRotation")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Raduga Rotation")));
+    b.Attribute(SupportsExtensionAttribute(QStringLiteral("rotation")));
+})
+KV_DEFINE_CLASS(TShuffledRadugaRotationDBExporter, [](TClassInfoBuilder<TShuffledRadugaRotationDBExporter>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("ShuffledRadugaRotation")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Raduga Rotation, shuffled")));
+    b.Attribute(SupportsExtensionAttribute(QStringLiteral("rotation")));
+})
+
+void TBaseRadugaRotationDBExporter::BeginExport(IDBAccess*)
+{
+    // Every export numbers its entries from 1, also a second one.
+    fIndex = 0;
+}
+
+void TBaseRadugaRotationDBExporter::GetHeaderLines(IDBAccess*, int iCount, QStringList& ioLines)
+{
+    ioLines << QStringLiteral("[playlist]") << QStringLiteral("NumberOfEntries=%1").arg(iCount)
+            << QStringLiteral("NextIndex=1");
+}
+
+void TBaseRadugaRotationDBExporter::DoGenerateLine(IDBAccess*, IPlaylistItem* iItem, QString& oLine)
+{
+    const QString filename = FileOfItem(iItem);
+    ++fIndex;
+    oLine = QStringLiteral("File%1=%2").arg(fIndex).arg(filename);
+}
+
+void TBaseRadugaRotationDBExporter::ShuffleItemLines(QStringList& ioLines, quint32 iSeed)
+{
+    QStringList files;
+    for (const QString& line : ioLines)
+        files << line.mid(line.indexOf(u'=') + 1);
+    std::mt19937 generator(iSeed);
+    std::shuffle(files.begin(), files.end(), generator);
+    for (qsizetype index = 0; index < files.size(); ++index)
+        ioLines[index] = QStringLiteral("File%1=%2").arg(index + 1).arg(files[index]);
+}
