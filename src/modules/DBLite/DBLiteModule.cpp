@@ -5,6 +5,10 @@
 #include "Classes/Objects/ModuleList.h"
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
 #include "DB/GUI/Window/DBMainForm.h"
+#include "DB/Exchange/CarmenLibraryImporters.h"
+#include "DB/Exchange/CSVLibraryExchange.h"
+#include "DB/Exchange/OtherSystemsLibraryImporters.h"
+#include "DB/GUI/Forms/Exchange/TextLibraryExporters.h"
 #include "DB/SQL/SQLConnection.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/TerminationSignals.h"
@@ -23,6 +27,8 @@ KV_DEFINE_CLASS(TDBLiteModule, [](TClassInfoBuilder<TDBLiteModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("KestrovaDB (local mode)")));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("db"), ClassOf<TDBMainWindow>(), 99));
     b.Attribute(ProvidesClassAttribute(ClassOf<TDBLiteScriptPlugin>(), 0));
+    for (const TClass exchangeClass : DBLiteLibraryExchangeClasses())
+        b.Attribute(ProvidesClassAttribute(exchangeClass, 0));
 })
 
 namespace {
@@ -46,6 +52,7 @@ void TDBLiteModule::Initialize()
 {
     TModule::Initialize();
     Q_UNUSED(cMainFormRunnerSet);
+    InstallLibraryExportFileDialog();
     IModuleList* modules = Instance()->GetModules();
     const TRef<IBassAudioModule> audio = modules ? modules->Find<IBassAudioModule>(false) : nullptr;
     const TRef<IPlaybackAudioRouting> routing = audio ? audio->GetPlaybackRouting() : nullptr;
@@ -63,9 +70,28 @@ void AddDBLiteRoutingNodes(IPlaybackAudioRouting& ioRouting)
                               {});
 }
 
+QList<TClass> DBLiteLibraryExchangeClasses()
+{
+    return {ClassOf<TCSVDBImporter>(),           ClassOf<TExactCSVDBImporter>(),
+            ClassOf<TSAM4DBImporter>(),          ClassOf<TSAM4NewDBImporter>(),
+            ClassOf<TCarmenDigitalDBImporter>(), ClassOf<TCarmenJinglesDBImporter>(),
+            ClassOf<TGSelectorDBImporter>(),     ClassOf<TGSelectorLinkDBImporter>(),
+            ClassOf<TDRS2006v3DBImporter>(),     ClassOf<TCSVDBExporter>(),
+            ClassOf<TCSVNoIDsDBExporter>(),      ClassOf<TCSVZeroPadDBExporter>(),
+            ClassOf<TCustomDBLibraryExporter>(), ClassOf<TPlaylistDBLibraryExporter>()};
+}
+
+QList<TClass> DBProLibraryExchangeClasses()
+{
+    return {ClassOf<TRadugaAlbumDBExporter>(), ClassOf<TShuffledRadugaAlbumDBExporter>(),
+            ClassOf<TRadugaRotationDBExporter>(), ClassOf<TShuffledRadugaRotationDBExporter>()};
+}
+
 KV_DEFINE_CLASS(TDBProModule, [](TClassInfoBuilder<TDBProModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DBPro")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("KestrovaDB (SQL)")));
+    for (const TClass exchangeClass : DBProLibraryExchangeClasses())
+        b.Attribute(ProvidesClassAttribute(exchangeClass, 0));
 })
 
 void TDBProModule::Initialize()

@@ -24,6 +24,7 @@
 #include "DB/GUI/Forms/AdvancedDatabaseSearchForm.h"
 #include "DB/GUI/Forms/InputQueryHistoryForm.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
+#include "DB/GUI/Window/DBLibraryImport.h"
 #include "DB/GUI/Window/DBMainFormProgressIndicator.h"
 #include "GUI/Windows/BaseInstanceForm.h"
 #include "Foundation/ProgressIndicator.h"
@@ -121,6 +122,8 @@ public:
         std::function<void()> RunVoiceTrack;
         // The import dialog and its progress window.
         TImportFilesInteractiveHooks Import;
+        // The dialogs of "Import..." (the library importers).
+        TLibraryImportHooks LibraryImport;
     };
     THooks Hooks;
 
@@ -207,6 +210,8 @@ public:
     void ExportEntireLibrary();
     void ExportCurrentView();
     void ExportSelection();
+    // "Import...": a library importer's file, previewed, then saved.
+    void ImportLibrary();
 
     // Library commands.
     void SearchEnter();
