@@ -8,6 +8,7 @@
 #include "DB/Exchange/CarmenLibraryImporters.h"
 #include "DB/Exchange/CSVLibraryExchange.h"
 #include "DB/Exchange/OtherSystemsLibraryImporters.h"
+#include "DB/Exchange/RadugaLibraryExporters.h"
 #include "DB/GUI/Forms/Exchange/TextLibraryExporters.h"
 #include "DB/SQL/SQLConnection.h"
 #include "Foundation/KestrovaAttributes.h"

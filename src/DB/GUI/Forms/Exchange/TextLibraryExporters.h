@@ -1,8 +1,7 @@
 #pragma once
 
-// Library exporters of a text line per item in a format the user types in,
-// of a playlist file in any playlist format that can save, and of the
-// Raduga album and rotation files (each in the list's order or shuffled).
+// Library exporters of a text line per item in a format the user types in
+// and of a playlist file in any playlist format that can save.
 
 #include "GUI/Tools/PlaylistDialogs.h"
 #include "Playlist/Importers/LineBasedDBLibraryExporter.h"
@@ -55,81 +54,4 @@ protected:
 
 private:
     void DoExport(IProgressIndicator* iProgress, IStrings* iSettings, const TItemBatchIterator& iIterator);
-};
-
-class TBaseRadugaAlbumDBExporter : public TLineBasedDBLibraryExporter
-{
-    KV_CLASS(TBaseRadugaAlbumDBExporter, TLineBasedDBLibraryExporter)
-
-public:
-    using TLineBasedDBLibraryExporter::TLineBasedDBLibraryExporter;
-
-protected:
-    ~TBaseRadugaAlbumDBExporter() override = default;
-    void DoGenerateLine(IDBAccess* iDatabase, IPlaylistItem* iItem, QString& oLine) override;
-};
-
-class TRadugaAlbumDBExporter : public TBaseRadugaAlbumDBExporter
-{
-    KV_CLASS(TRadugaAlbumDBExporter, TBaseRadugaAlbumDBExporter)
-
-public:
-    using TBaseRadugaAlbumDBExporter::TBaseRadugaAlbumDBExporter;
-
-protected:
-    ~TRadugaAlbumDBExporter() override = default;
-};
-
-class TShuffledRadugaAlbumDBExporter : public TBaseRadugaAlbumDBExporter
-{
-    KV_CLASS(TShuffledRadugaAlbumDBExporter, TBaseRadugaAlbumDBExporter)
-
-public:
-    using TBaseRadugaAlbumDBExporter::TBaseRadugaAlbumDBExporter;
-
-protected:
-    ~TShuffledRadugaAlbumDBExporter() override = default;
-    bool IsShuffled() const override { return true; }
-};
-
-class TBaseRadugaRotationDBExporter : public TLineBasedDBLibraryExporter
-{
-    KV_CLASS(TBaseRadugaRotationDBExporter, TLineBasedDBLibraryExporter)
-
-public:
-    using TLineBasedDBLibraryExporter::TLineBasedDBLibraryExporter;
-
-protected:
-    ~TBaseRadugaRotationDBExporter() override = default;
-    void BeginExport(IDBAccess* iDatabase) override;
-    void GetHeaderLines(IDBAccess* iDatabase, int iCount, QStringList& ioLines) override;
-    void DoGenerateLine(IDBAccess* iDatabase, IPlaylistItem* iItem, QString& oLine) override;
-    // The files change places; the entries stay numbered from 1.
-    void ShuffleItemLines(QStringList& ioLines, quint32 iSeed) override;
-
-private:
-    int fIndex = 0;
-};
-
-class TRadugaRotationDBExporter : public TBaseRadugaRotationDBExporter
-{
-    KV_CLASS(TRadugaRotationDBExporter, TBaseRadugaRotationDBExporter)
-
-public:
-    using TBaseRadugaRotationDBExporter::TBaseRadugaRotationDBExporter;
-
-protected:
-    ~TRadugaRotationDBExporter() override = default;
-};
-
-class TShuffledRadugaRotationDBExporter : public TBaseRadugaRotationDBExporter
-{
-    KV_CLASS(TShuffledRadugaRotationDBExporter, TBaseRadugaRotationDBExporter)
-
-public:
-    using TBaseRadugaRotationDBExporter::TBaseRadugaRotationDBExporter;
-
-protected:
-    ~TShuffledRadugaRotationDBExporter() override = default;
-    bool IsShuffled() const override { return true; }
 };
