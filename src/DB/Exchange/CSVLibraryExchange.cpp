@@ -311,15 +311,18 @@ void TBaseCSVDBImporter::BeginImport(IDBAccess*)
 
 bool TBaseCSVDBImporter::ReadRecord(TImportLineReader& ioReader, QString& oRecord)
 {
-    if (!ioReader.ReadLine(oRecord))
+    QString ending;
+    if (!ioReader.ReadLine(oRecord, &ending))
         return false;
     QString next;
+    // A quoted value goes on over its line breaks, kept as they were.
     while (!CSVRecordComplete(oRecord)) {
         if (oRecord.size() > cMaxImportRecordBytes)
             throw EInOutError(QStringLiteral("A record is longer than %1 bytes.").arg(cMaxImportRecordBytes));
-        if (!ioReader.ReadLine(next))
+        const QString lineEnd = ending;
+        if (!ioReader.ReadLine(next, &ending))
             break;
-        oRecord += QLatin1String("\r\n");
+        oRecord += lineEnd;
         oRecord += next;
     }
     return true;

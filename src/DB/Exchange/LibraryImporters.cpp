@@ -23,7 +23,7 @@ TImportLineReader::TImportLineReader(const QString& iFilename, TTextEncoding iEn
         throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(iFilename, fFile.errorString()));
 }
 
-bool TImportLineReader::ReadLine(QString& oLine)
+bool TImportLineReader::ReadLine(QString& oLine, QString* oEnding)
 {
     if (fFile.atEnd())
         return false;
@@ -32,10 +32,15 @@ bool TImportLineReader::ReadLine(QString& oLine)
     if (bytes.isEmpty() && fFile.error() != QFileDevice::NoError)
         throw EInOutError(QStringLiteral("Cannot read file \"%1\". %2").arg(fFilename, fFile.errorString()));
     const bool ended = bytes.endsWith('\n');
+    QString ending = ended ? QStringLiteral("\n") : QString();
     if (ended)
         bytes.chop(1);
-    if (bytes.endsWith('\r'))
+    if (bytes.endsWith('\r')) {
         bytes.chop(1);
+        ending.prepend(u'\r');
+    }
+    if (oEnding)
+        *oEnding = ending;
     if (bytes.size() > fMaxLineBytes || (!ended && !fFile.atEnd()))
         throw EInOutError(
             QStringLiteral("A line of \"%1\" is longer than %2 bytes.").arg(fFilename).arg(fMaxLineBytes));

@@ -26,8 +26,8 @@ class TImportLineReader
 public:
     TImportLineReader(const QString& iFilename, TTextEncoding iEncoding, qint64 iMaxLineBytes = cMaxImportRecordBytes);
 
-    // False at the end of the file.
-    bool ReadLine(QString& oLine);
+    // False at the end of the file; oEnding gets the line end as read.
+    bool ReadLine(QString& oLine, QString* oEnding = nullptr);
     // The number of lines of the file, counted without keeping them.
     qint64 CountLines();
 
