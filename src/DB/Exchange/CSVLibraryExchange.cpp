@@ -82,66 +82,6 @@ const QStringList& CSVLibraryFixedColumns()
     return columns;
 }
 
-QStringList SplitCSVRecord(const QString& iRecord, QChar iDelimiter)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype index = 0; index < iRecord.size(); ++index) {
-        const QChar c = iRecord[index];
-        if (quoted) {
-            if (c == u'"') {
-                if (index + 1 < iRecord.size() && iRecord[index + 1] == u'"') {
-                    field += u'"';
-                    ++index;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == iDelimiter) {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
-
-bool CSVRecordComplete(const QString& iText)
-{
-    return iText.count(u'"') % 2 == 0;
-}
-
-QChar DetectCSVDelimiter(const QString& iHeader)
-{
-    bool quoted = false;
-    bool hasSemicolon = false;
-    for (const QChar c : iHeader) {
-        if (c == u'"')
-            quoted = !quoted;
-        else if (!quoted && c == u'\t')
-            return u'\t';
-        else if (!quoted && c == u';')
-            hasSemicolon = true;
-    }
-    return hasSemicolon ? u';' : u',';
-}
-
-QString QuoteCSVValue(const QString& iValue, QChar iQuote, bool iQuoted)
-{
-    if (!iQuoted)
-        return iValue;
-    QString doubled = iValue;
-    doubled.replace(iQuote, QString(2, iQuote));
-    return iQuote + doubled + iQuote;
-}
-
 KV_DEFINE_CLASS(TBaseCSVDBExporter, [](TClassInfoBuilder<TBaseCSVDBExporter>&) {})
 KV_DEFINE_CLASS(TCSVDBExporter, [](TClassInfoBuilder<TCSVDBExporter>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("CSV")));

@@ -7,6 +7,7 @@
 // modified or new.
 
 #include "DB/Exchange/LibraryImporters.h"
+#include "Foundation/DelimitedText.h"
 #include "Playlist/Importers/LineBasedDBLibraryExporter.h"
 
 #include <QHash>
@@ -16,17 +17,6 @@ class IPersistentArray;
 
 // The fixed columns in the order the exporter writes them.
 const QStringList& CSVLibraryFixedColumns();
-
-// The fields of one CSV record: only iDelimiter separates, a field in
-// double quotes may hold delimiters, line breaks and doubled quotes.
-QStringList SplitCSVRecord(const QString& iRecord, QChar iDelimiter);
-// False while a double quote of the text is still open.
-bool CSVRecordComplete(const QString& iText);
-// The delimiter of a file, from its header line: TAB, ";" or ",",
-// whichever occurs first in this order outside quotes.
-QChar DetectCSVDelimiter(const QString& iHeader);
-// The value quoted for the file; unchanged without a quote character.
-QString QuoteCSVValue(const QString& iValue, QChar iQuote, bool iQuoted);
 
 class TBaseCSVDBExporter : public TLineBasedDBLibraryExporter
 {

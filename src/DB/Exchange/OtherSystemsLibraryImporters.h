@@ -7,17 +7,9 @@
 // in the library.
 
 #include "DB/Exchange/LibraryImporters.h"
+#include "Foundation/DelimitedText.h"
 
 class ISXMLNode;
-
-// Seconds of "ss", "mm:ss" or "hh:mm:ss", each with an optional fraction
-// after a point, whatever the locale; 0 for anything else.
-double ParseImportedDuration(const QString& iText);
-// The DRS2006 fields: iSeparator and, outside double quotes, blanks
-// separate them.
-QStringList SplitLooseFields(const QString& iLine, QChar iSeparator);
-// A storage location and a file name joined by exactly one separator.
-QString JoinStoragePath(const QString& iLocation, const QString& iFilename);
 
 class TBaseSAM4DBImporter : public TLineBasedDBImporter
 {
