@@ -56,6 +56,7 @@ public:
     {
         fStorage = fRoot.filePath(QStringLiteral("storage"));
         QDir().mkpath(fStorage);
+        QDir().mkpath(fRoot.filePath(QStringLiteral("config")));
         fConfig = MakeRef<TIniFileConfiguration>(fRoot.filePath(QStringLiteral("config")));
         Instance().SetConfig(fConfig.Get());
         auto& db = fLibrary.Database();

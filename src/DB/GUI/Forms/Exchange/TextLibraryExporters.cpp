@@ -86,19 +86,19 @@ bool TPlaylistDBLibraryExporter::SetupInteractive(IStrings* iSettings)
     return true;
 }
 
-void TPlaylistDBLibraryExporter::ExportItems(IDBAccess*, IPersistentArray* iItems, IProgressIndicator* iProgress,
-                                             IStrings* iSettings)
+void TPlaylistDBLibraryExporter::ExportItems(IDBAccess* iDatabase, IPersistentArray* iItems,
+                                             IProgressIndicator* iProgress, IStrings* iSettings)
 {
-    DoExport(iProgress, iSettings, ItemArrayBatchIterator(TRef<IPersistentArray>(iItems)));
+    DoExport(iDatabase, iProgress, iSettings, ItemArrayBatchIterator(TRef<IPersistentArray>(iItems)));
 }
 
 void TPlaylistDBLibraryExporter::ExportItemsByID(IDBAccess* iDatabase, IStrings* iItemIDs,
                                                  IProgressIndicator* iProgress, IStrings* iSettings)
 {
-    DoExport(iProgress, iSettings, ItemIDsBatchIterator(TRef<IDBAccess>(iDatabase), TRef<IStrings>(iItemIDs)));
+    DoExport(iDatabase, iProgress, iSettings, ItemIDsBatchIterator(TRef<IDBAccess>(iDatabase), TRef<IStrings>(iItemIDs)));
 }
 
-void TPlaylistDBLibraryExporter::DoExport(IProgressIndicator* iProgress, IStrings* iSettings,
+void TPlaylistDBLibraryExporter::DoExport(IDBAccess* iDatabase, IProgressIndicator* iProgress, IStrings* iSettings,
                                           const TItemBatchIterator& iIterator)
 {
     IFactory* factory = Instance()->GetFactory();
@@ -109,10 +109,12 @@ void TPlaylistDBLibraryExporter::DoExport(IProgressIndicator* iProgress, IString
     {
         const TUpdateScope update(*playlist);
         iIterator([&](IPersistentArray* iBatch) {
-            for (int index = 0; index < iBatch->GetCount(); ++index)
-                if (const TRef<IPlaylistItem> item =
-                        factory->CreatePlaylistItemFromPersistentObject(iBatch->GetItem(index)->AsObject().Get()))
+            for (int index = 0; index < iBatch->GetCount(); ++index) {
+                const TRef<IPersistentObject> object = iBatch->GetItem(index)->AsObject();
+                if (const TRef<IPlaylistItem> item = iDatabase ? iDatabase->DeserializePlaylistItem(object.Get())
+                                                               : factory->CreatePlaylistItemFromPersistentObject(object.Get()))
                     playlist->Add(item.Get());
+            }
         });
     }
     exporter->SavePlaylist(playlist.Get(), iSettings->GetValue(QStringLiteral("Filename")), iProgress);

@@ -53,5 +53,8 @@ protected:
     ~TPlaylistDBLibraryExporter() override = default;
 
 private:
-    void DoExport(IProgressIndicator* iProgress, IStrings* iSettings, const TItemBatchIterator& iIterator);
+    // Items come through the database when there is one, so their file
+    // names are the local ones a playlist can play.
+    void DoExport(IDBAccess* iDatabase, IProgressIndicator* iProgress, IStrings* iSettings,
+                  const TItemBatchIterator& iIterator);
 };
