@@ -134,17 +134,6 @@ double TBaseCarmenDBImporter::Milliseconds(const TImportTableReader& iRecord, co
     return value.isNull() ? 0 : value.toDouble();
 }
 
-namespace {
-
-void SetAttributeValue(IPlaylistItem* iItem, const QString& iName, const QString& iValue)
-{
-    const TRef<IStrings> attributes = iItem->GetAttributes();
-    if (attributes->GetValue(iName) != iValue)
-        attributes->SetValue(iName, iValue);
-}
-
-} // namespace
-
 KV_DEFINE_CLASS(TCarmenDigitalDBImporter, [](TClassInfoBuilder<TCarmenDigitalDBImporter>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("CarmenDigital")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Carmen digital.mdb")));
@@ -170,11 +159,11 @@ void TCarmenDigitalDBImporter::ImportRecord(IDBAccess* iDatabase, const TImportT
     if (const double mix = Milliseconds(iRecord, "OuttroMix"); mix > 0)
         item->SetCuePosition(ptFadeOut, duration - mix / 1000);
     item->SetExternalID(Text(iRecord, "TrackID"));
-    SetAttributeValue(item.Get(), TranslatedAttributeName("Composer"), Text(iRecord, "Componist"));
-    SetAttributeValue(item.Get(), TranslatedAttributeName("Year"), Text(iRecord, "Jaartal"));
-    SetAttributeValue(item.Get(), TranslatedAttributeName("Language"), Text(iRecord, "Taal"));
-    SetAttributeValue(item.Get(), TranslatedAttributeName("Tempo"), Text(iRecord, "Tempo"));
-    SetAttributeValue(item.Get(), TranslatedAttributeName("Genre"), Text(iRecord, "Genre"));
+    SetItemAttribute(item.Get(), TranslatedAttributeName("Composer"), Text(iRecord, "Componist"));
+    SetItemAttribute(item.Get(), TranslatedAttributeName("Year"), Text(iRecord, "Jaartal"));
+    SetItemAttribute(item.Get(), TranslatedAttributeName("Language"), Text(iRecord, "Taal"));
+    SetItemAttribute(item.Get(), TranslatedAttributeName("Tempo"), Text(iRecord, "Tempo"));
+    SetItemAttribute(item.Get(), TranslatedAttributeName("Genre"), Text(iRecord, "Genre"));
     if (!PlaylistItemsEqual(item.Get(), original.Get()))
         iCallbackModified(item.Get());
     oTitle = item->GetSummary();
@@ -200,8 +189,8 @@ void TCarmenJinglesDBImporter::ImportRecord(IDBAccess* iDatabase, const TImportT
     item->SetCuePosition(ptOutro, duration - Milliseconds(iRecord, "Outtro") / 1000);
     item->SetCuePosition(ptFadeOut, duration - Milliseconds(iRecord, "Mix") / 1000);
     item->SetExternalID(Text(iRecord, "IDtext"));
-    SetAttributeValue(item.Get(), TranslatedAttributeName("Tempo"), Text(iRecord, "Tempo"));
-    SetAttributeValue(item.Get(), QStringLiteral("Carmen Jingle Category"), Text(iRecord, "Categorie"));
+    SetItemAttribute(item.Get(), TranslatedAttributeName("Tempo"), Text(iRecord, "Tempo"));
+    SetItemAttribute(item.Get(), QStringLiteral("Carmen Jingle Category"), Text(iRecord, "Categorie"));
     if (!PlaylistItemsEqual(item.Get(), original.Get()))
         iCallbackModified(item.Get());
     oTitle = item->GetSummary();

@@ -7,6 +7,7 @@
 #include "DB/DBExceptions.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgressIndicator.h"
+#include "Foundation/StringsAdapter.h"
 #include "Foundation/TextTools.h"
 #include "Foundation/UpdateScope.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -143,6 +144,13 @@ QString ImportSetting(IInstanceData* iInstance, const QString& iSection, const Q
 {
     IConfiguration* config = iInstance ? iInstance->GetConfig() : nullptr;
     return config ? config->ReadString(iInstance->GetProductName(), iSection, iKey, iDefault) : iDefault;
+}
+
+void SetItemAttribute(IPlaylistItem* iItem, const QString& iName, const QString& iValue)
+{
+    const TRef<IStrings> attributes = iItem->GetAttributes();
+    if (attributes->GetValue(iName) != iValue)
+        attributes->SetValue(iName, iValue);
 }
 
 QString TranslatedAttributeName(const char* iName)

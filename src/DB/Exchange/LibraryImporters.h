@@ -88,5 +88,7 @@ TRef<IPlaylistItem> CreateImportedFileItem(IFactory& iFactory, const QString& iF
 bool ImportSettingOn(IInstanceData* iInstance, const QString& iSection, const QString& iKey);
 QString ImportSetting(IInstanceData* iInstance, const QString& iSection, const QString& iKey,
                       const QString& iDefault);
+// Sets the attribute unless it already holds the value.
+void SetItemAttribute(IPlaylistItem* iItem, const QString& iName, const QString& iValue);
 // An attribute name that the user interface translates.
 QString TranslatedAttributeName(const char* iName);

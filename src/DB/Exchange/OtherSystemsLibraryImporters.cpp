@@ -36,13 +36,6 @@ QHash<QString, bool> ReadSwitches(IInstanceData* iInstance, const QString& iSect
     return switches;
 }
 
-void SetAttribute(IPlaylistItem* iItem, const QString& iName, const QString& iValue)
-{
-    const TRef<IStrings> attributes = iItem->GetAttributes();
-    if (attributes->GetValue(iName) != iValue)
-        attributes->SetValue(iName, iValue);
-}
-
 // Reports the item: new ones always, found ones when they changed.
 void Report(IPlaylistItem* iItem, IPlaylistItem* iOriginal, const TItemCallback& iModified,
             const TItemCallback& iNew)
@@ -120,10 +113,10 @@ void TSAM4DBImporter::ImportLine(IDBAccess* iDatabase, const QString& iLine, con
         item->SetComment(fields[29]);
     ApplyCueField(item.Get(), fields[36]);
     if (Setting(QStringLiteral("ImportAttributes"))) {
-        SetAttribute(item.Get(), TranslatedAttributeName("Album"), fields[16]);
-        SetAttribute(item.Get(), TranslatedAttributeName("ISRC"), fields[21]);
-        SetAttribute(item.Get(), TranslatedAttributeName("Year"), fields[25]);
-        SetAttribute(item.Get(), TranslatedAttributeName("Genre"), fields[26]);
+        SetItemAttribute(item.Get(), TranslatedAttributeName("Album"), fields[16]);
+        SetItemAttribute(item.Get(), TranslatedAttributeName("ISRC"), fields[21]);
+        SetItemAttribute(item.Get(), TranslatedAttributeName("Year"), fields[25]);
+        SetItemAttribute(item.Get(), TranslatedAttributeName("Genre"), fields[26]);
     }
     Report(item.Get(), original.Get(), iCallbackModified, iCallbackNew);
 }
@@ -153,14 +146,14 @@ void TSAM4NewDBImporter::ImportLine(IDBAccess* iDatabase, const QString& iLine,
     if (Setting(QStringLiteral("ImportComment")))
         item->SetComment(fields[34]);
     if (Setting(QStringLiteral("ImportSongtype")))
-        SetAttribute(item.Get(), QStringLiteral("SAM4 Songtype"), fields[9]);
+        SetItemAttribute(item.Get(), QStringLiteral("SAM4 Songtype"), fields[9]);
     ApplyCueField(item.Get(), fields[41]);
     if (Setting(QStringLiteral("ImportAttributes"))) {
-        SetAttribute(item.Get(), TranslatedAttributeName("Album"), fields[21]);
-        SetAttribute(item.Get(), TranslatedAttributeName("ISRC"), fields[26]);
-        SetAttribute(item.Get(), TranslatedAttributeName("Year"), fields[30]);
-        SetAttribute(item.Get(), TranslatedAttributeName("Genre"), fields[31]);
-        SetAttribute(item.Get(), TranslatedAttributeName("Picture"), fields[36]);
+        SetItemAttribute(item.Get(), TranslatedAttributeName("Album"), fields[21]);
+        SetItemAttribute(item.Get(), TranslatedAttributeName("ISRC"), fields[26]);
+        SetItemAttribute(item.Get(), TranslatedAttributeName("Year"), fields[30]);
+        SetItemAttribute(item.Get(), TranslatedAttributeName("Genre"), fields[31]);
+        SetItemAttribute(item.Get(), TranslatedAttributeName("Picture"), fields[36]);
     }
     Report(item.Get(), original.Get(), iCallbackModified, iCallbackNew);
 }
@@ -214,11 +207,11 @@ void TDRS2006v3DBImporter::ImportLine(IDBAccess* iDatabase, const QString& iLine
     if (isNew)
         item->SetDuration(ParseImportedDuration(fields[2]));
     if (wanted("ImportCategory"))
-        SetAttribute(item.Get(), QStringLiteral("DRS2006 Category"), fields[3]);
+        SetItemAttribute(item.Get(), QStringLiteral("DRS2006 Category"), fields[3]);
     if (wanted("ImportAlbum"))
-        SetAttribute(item.Get(), TranslatedAttributeName("Album"), fields[5]);
+        SetItemAttribute(item.Get(), TranslatedAttributeName("Album"), fields[5]);
     if (wanted("ImportYear"))
-        SetAttribute(item.Get(), TranslatedAttributeName("Year"), fields[6]);
+        SetItemAttribute(item.Get(), TranslatedAttributeName("Year"), fields[6]);
     if (wanted("ImportComment"))
         item->SetComment(fields[14]);
     if (wanted("ImportEndType"))
@@ -309,7 +302,7 @@ void TBaseGSelectorDBImporter::ImportWithCallback(IDBAccess* iDatabase, const QS
                     item->SetIconData(QByteArray());
                     item->SetIconFilename(node->GetNodeText());
                 } else {
-                    SetAttribute(item.Get(), name, node->GetNodeText());
+                    SetItemAttribute(item.Get(), name, node->GetNodeText());
                 }
             }
             Report(item.Get(), original.Get(), iCallbackModified, iCallbackNew);
