@@ -1,11 +1,12 @@
 #pragma once
 
-// A reader of an outside system's library file into the library database:
-// the items it finds are added or updated, and the playlists given collect
-// the changed and the new ones for the caller to show.
+// A reader of an outside system's library file: every record becomes a
+// changed copy of a library item ("modified") or a new item ("new"); the
+// importer itself writes nothing to the database.
 
 #include "Classes/Objects/UpdateObject.h"
 #include "DB/DBAccessIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 
 class IPlaylist;
 class IProgressIndicator;
@@ -16,6 +17,9 @@ class IDBLibraryImporter : public virtual IUpdateObject
 public:
     virtual void ImportFile(IDBAccess* iDatabase, const QString& iFilename, IPlaylist* iPlaylistModified,
                             IPlaylist* iPlaylistNew, IProgressIndicator* iProgressIndicator) = 0;
+    virtual void ImportWithCallback(IDBAccess* iDatabase, const QString& iFilename,
+                                    const TItemCallback& iCallbackModified, const TItemCallback& iCallbackNew,
+                                    IProgressIndicator* iProgressIndicator) = 0;
 
 protected:
     ~IDBLibraryImporter() override = default;

@@ -98,7 +98,7 @@ KV_DEFINE_CLASS(TMusicGenDBExporter, [](TClassInfoBuilder<TMusicGenDBExporter>& 
     b.Attribute(SupportsExtensionAttribute(QStringLiteral("txt")));
 })
 
-QStringList TMusicGenDBExporter::HeaderLines() const
+void TMusicGenDBExporter::GetHeaderLines(IDBAccess*, int, QStringList& ioLines)
 {
     static const QList<std::pair<const char*, int>> cColumns{{"IDENT", 10}, {"TITEL", 40},   {"INTERPRET", 40},
                                                              {"KATEGORIE", 20}, {"RAMP", 5}, {"IC-EOM", 8},
@@ -107,7 +107,7 @@ QStringList TMusicGenDBExporter::HeaderLines() const
     for (const auto& [name, width] : cColumns)
         names.append(FixedWidth(QString::fromLatin1(name), width, u'_'));
     names.append(QStringLiteral("EOM_MS"));
-    return {names.join(u' ')};
+    ioLines.append(names.join(u' '));
 }
 
 void TMusicGenDBExporter::DoGenerateLine(IDBAccess* iDatabase, IPlaylistItem* iItem, QString& oLine)

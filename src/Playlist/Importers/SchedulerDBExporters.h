@@ -39,6 +39,6 @@ public:
 
 protected:
     ~TMusicGenDBExporter() override = default;
-    QStringList HeaderLines() const override;
+    void GetHeaderLines(IDBAccess* iDatabase, int iCount, QStringList& ioLines) override;
     void DoGenerateLine(IDBAccess* iDatabase, IPlaylistItem* iItem, QString& oLine) override;
 };

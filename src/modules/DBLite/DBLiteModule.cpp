@@ -6,6 +6,11 @@
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
+#include "DB/Exchange/CarmenLibraryImporters.h"
+#include "DB/Exchange/CSVLibraryExchange.h"
+#include "DB/Exchange/OtherSystemsLibraryImporters.h"
+#include "DB/Exchange/RadugaLibraryExporters.h"
+#include "DB/GUI/Forms/Exchange/TextLibraryExporters.h"
 #include "DB/SQL/SQLConnection.h"
 #include "DB/DBAccessIntf.h"
 #include "DB/DatabaseIntf.h"
@@ -27,6 +32,8 @@ KV_DEFINE_CLASS(TDBLiteModule, [](TClassInfoBuilder<TDBLiteModule>& b) {
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("KestrovaDB (local mode)")));
     b.Attribute(ProvidesMainWindowAttribute(QStringLiteral("db"), ClassOf<TDBMainWindow>(), 99));
     b.Attribute(ProvidesClassAttribute(ClassOf<TDBLiteScriptPlugin>(), 0));
+    for (const TClass exchangeClass : DBLiteLibraryExchangeClasses())
+        b.Attribute(ProvidesClassAttribute(exchangeClass, 0));
 })
 
 namespace {
@@ -68,6 +75,7 @@ void TDBLiteModule::Initialize()
 {
     TModule::Initialize();
     Q_UNUSED(cMainFormRunnerSet);
+    InstallLibraryExportFileDialog();
     RegisterDatabaseWindowProvider(LibraryWindowProvider());
     IModuleList* modules = Instance()->GetModules();
     const TRef<IBassAudioModule> audio = modules ? modules->Find<IBassAudioModule>(false) : nullptr;
@@ -92,9 +100,28 @@ void AddDBLiteRoutingNodes(IPlaybackAudioRouting& ioRouting)
                               {});
 }
 
+QList<TClass> DBLiteLibraryExchangeClasses()
+{
+    return {ClassOf<TCSVDBImporter>(),           ClassOf<TExactCSVDBImporter>(),
+            ClassOf<TSAM4DBImporter>(),          ClassOf<TSAM4NewDBImporter>(),
+            ClassOf<TCarmenDigitalDBImporter>(), ClassOf<TCarmenJinglesDBImporter>(),
+            ClassOf<TGSelectorDBImporter>(),     ClassOf<TGSelectorLinkDBImporter>(),
+            ClassOf<TDRS2006v3DBImporter>(),     ClassOf<TCSVDBExporter>(),
+            ClassOf<TCSVNoIDsDBExporter>(),      ClassOf<TCSVZeroPadDBExporter>(),
+            ClassOf<TCustomDBLibraryExporter>(), ClassOf<TPlaylistDBLibraryExporter>()};
+}
+
+QList<TClass> DBProLibraryExchangeClasses()
+{
+    return {ClassOf<TRadugaAlbumDBExporter>(), ClassOf<TShuffledRadugaAlbumDBExporter>(),
+            ClassOf<TRadugaRotationDBExporter>(), ClassOf<TShuffledRadugaRotationDBExporter>()};
+}
+
 KV_DEFINE_CLASS(TDBProModule, [](TClassInfoBuilder<TDBProModule>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("DBPro")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("KestrovaDB (SQL)")));
+    for (const TClass exchangeClass : DBProLibraryExchangeClasses())
+        b.Attribute(ProvidesClassAttribute(exchangeClass, 0));
 })
 
 void TDBProModule::Initialize()

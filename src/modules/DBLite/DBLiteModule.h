@@ -43,6 +43,10 @@ protected:
     ~TDBProModule() override = default;
 };
 
+// The library importers and exporters each module provides, in order.
+QList<TClass> DBLiteLibraryExchangeClasses();
+QList<TClass> DBProLibraryExchangeClasses();
+
 // The database window's pre-listening node, which plays where the
 // instance's pre-listening does while it has no device of its own.
 void AddDBLiteRoutingNodes(IPlaybackAudioRouting& ioRouting);

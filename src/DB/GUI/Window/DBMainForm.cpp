@@ -511,6 +511,8 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     QAction* advancedSearch = database->addAction(Tr("Advanced Search..."));
     connect(advancedSearch, &QAction::triggered, this, [this] { Guarded([this] { ShowAdvancedSearch(); }); });
     connect(fSynchronizeMenu, &QMenu::aboutToShow, this, [this] { Guarded([this] { FillSynchronizeMenu(); }); });
+    connect(database->addAction(Tr("Import...")), &QAction::triggered, this,
+            [this] { Guarded([this] { ImportLibrary(); }); });
     QMenu* exportMenu = database->addMenu(Tr("Export"));
     fExportMenu = exportMenu;
     connect(exportMenu->addAction(Tr("Export Entire Library...")), &QAction::triggered, this,
@@ -1368,6 +1370,25 @@ void TDBMainForm::ExportSelection()
         return;
     }
     ExportRows(rows);
+}
+
+void TDBMainForm::ImportLibrary()
+{
+    TLibraryImportHooks hooks = Hooks.LibraryImport;
+    if (!hooks.Progress)
+        hooks.Progress = [this](const QString& iTitle) -> TRef<IProgressIndicator> {
+            return MakeRef<TProgressFormIndicator>(this, false, acAlways, iTitle, fContext.Get(), Instance());
+        };
+    if (!hooks.Preview)
+        // Until the preview dialog is there: the counts, and Yes saves the
+        // modified items (new ones are not added).
+        hooks.Preview = [this](IPlaylist* iModified, IPlaylist* iNew, TLibraryImportChoice&) {
+            return Ask(Tr("%1 library items were changed and %2 items were not found in the library. "
+                               "Save the changed items?")
+                          .arg(iModified->GetCount())
+                          .arg(iNew->GetCount()), true);
+        };
+    RunLibraryImport(Instance(), Access(), hooks, [this] { ReloadLibrary(); });
 }
 
 void TDBMainForm::SetDoubleClickMode(const QString& iMode)

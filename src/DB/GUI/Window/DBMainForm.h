@@ -24,6 +24,7 @@
 #include "DB/GUI/Forms/AdvancedDatabaseSearchForm.h"
 #include "DB/GUI/Forms/InputQueryHistoryForm.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
+#include "DB/GUI/Window/DBLibraryImport.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/GUI/Window/DBMainFormProgressIndicator.h"
 #include "GUI/Skins/SkinManagerIntf.h"
@@ -128,6 +129,8 @@ public:
         std::function<QString()> PickScriptFile;
         // The import dialog and its progress window.
         TImportFilesInteractiveHooks Import;
+        // The dialogs of "Import..." (the library importers).
+        TLibraryImportHooks LibraryImport;
     };
     THooks Hooks;
 
@@ -214,6 +217,8 @@ public:
     void ExportEntireLibrary();
     void ExportCurrentView();
     void ExportSelection();
+    // "Import...": a library importer's file, previewed, then saved.
+    void ImportLibrary();
 
     // Library commands.
     void SearchEnter();

@@ -1,0 +1,96 @@
+// The CSV round trip on SQLite, PostgreSQL and MariaDB: a library of items
+// with cue points, levels, attributes and awkward text is exported, a few
+// cells are changed by Python's csv module (as a spreadsheet would), and
+// the import reports exactly those items, with exactly those edits.
+
+#include "DB/Exchange/CSVLibraryExchange.h"
+#include "DB/Exchange/LibraryExchangeFixture.h"
+#include "DB/Support/TestDatabases.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A thousand items on SQLite; the server engines, whose requests cost more,
+// run the same round trip over fewer so the case stays quick under load.
+int ItemCount(TSQLEngine iEngine)
+{
+    return iEngine == seSQLite ? 1000 : 250;
+}
+
+class LibraryExchangeEnginesTest : public ::testing::TestWithParam<TTestEngine>, public TLibraryExchangeFixture
+{
+protected:
+    LibraryExchangeEnginesTest()
+        : TLibraryExchangeFixture(GetParam().Engine)
+    {
+    }
+};
+
+TEST_P(LibraryExchangeEnginesTest, CSVRoundTripChangesExactlyTheEditedCells)
+{
+    QStringList ids;
+    const int count = ItemCount(GetParam().Engine);
+    const int first = 10, second = count / 2, third = count - count / 10;
+    {
+        for (int index = 0; index < count; ++index)
+            ids << AddSong(QStringLiteral("Artist, \"%1\"").arg(index % 7), QStringLiteral("Song %1").arg(index),
+                           [index](IPlaylistItem* iItem) {
+                               iItem->SetDuration(180 + index / 1000.0);
+                               iItem->SetComment(index % 3 == 0 ? QStringLiteral("line one\nline \"two\"\r\nthree")
+                                                                : QStringLiteral("plain, with comma"));
+                               for (int type = 0; type < cCuePositionCount; ++type)
+                                   iItem->SetCuePosition(TCuePositionType(type), 1 + type + index / 100.0);
+                               iItem->SetAmplification(-1.5);
+                               iItem->AsFile()->SetLevel(ltPeak, -0.25);
+                               iItem->AsFile()->SetLevel(ltLoudness, index % 2 ? -1000 : -14.125);
+                               iItem->GetAttributes()->SetValue(QStringLiteral("Mood"), QStringLiteral("Up\tbeat"));
+                               if (index % 5 == 0)
+                                   iItem->GetAttributes()->SetValue(QStringLiteral("Album"), QStringLiteral("Best of"));
+                           });
+    }
+    const TRef<IStrings> settings = MakeRef<TStringsAdapter>();
+    settings->SetValue(QStringLiteral("Filename"), Path(QStringLiteral("library.csv")));
+    MakeInstanceObject<TCSVDBExporter>(&Instance())
+        ->ExportItemsByID(fAccess.Get(), MakeRef<TStringsAdapter>(ids).Get(), nullptr, settings.Get());
+
+    // Three rows get new cells (row n + 1 of the file holds item n).
+    const QString script = QStringLiteral(
+        "import csv, sys\n"
+        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+        "    rows = list(csv.reader(f))\n"
+        "h = rows[0]\n"
+        "a, b, c = (int(n) + 1 for n in sys.argv[3:6])\n"
+        "rows[a][h.index('Title')] = 'Edited, \"title\"'\n"
+        "rows[b][h.index('CueIn')] = '2.5'\n"
+        "rows[c][h.index('LevelLoudness')] = ''\n"
+        "rows[c][h.index('Mood')] = 'Calm'\n"
+        "with open(sys.argv[2], 'w', newline='', encoding='utf-8') as f:\n"
+        "    csv.writer(f).writerows(rows)\n");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("python3"),
+                                {QStringLiteral("-c"), script, Path(QStringLiteral("library.csv")),
+                                 Path(QStringLiteral("edited.csv")), QString::number(first),
+                                 QString::number(second), QString::number(third)}),
+              0);
+
+    const TReports reports = Import(*MakeInstanceObject<TCSVDBImporter>(&Instance()), QStringLiteral("edited.csv"));
+    EXPECT_TRUE(reports.New.isEmpty());
+    QMap<QString, TRef<IPlaylistItem>> changed;
+    for (const TRef<IPlaylistItem>& item : reports.Modified)
+        changed.insert(item->GetDatabaseID(), item);
+    ASSERT_EQ(changed.keys(), (QStringList{ids[first], ids[second], ids[third]}));
+    EXPECT_EQ(changed[ids[first]]->GetTitle(), QStringLiteral("Edited, \"title\""));
+    EXPECT_EQ(changed[ids[first]]->GetComment(), QStringLiteral("plain, with comma"));
+    EXPECT_DOUBLE_EQ(changed[ids[second]]->GetCuePosition(ptCueIn), 2.5);
+    EXPECT_DOUBLE_EQ(changed[ids[second]]->GetCuePosition(ptFadeIn), 2 + second / 100.0);
+    EXPECT_EQ(changed[ids[third]]->AsFile()->GetLevel(ltLoudness), -1000);
+    EXPECT_EQ(changed[ids[third]]->GetAttributes()->GetValue(QStringLiteral("Mood")), QStringLiteral("Calm"));
+    EXPECT_EQ(changed[ids[third]]->GetComment(), QStringLiteral("line one\nline \"two\"\r\nthree"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LibraryExchangeEnginesTest,
+                         ::testing::Values(cTestSQLite, cTestPostgreSQL, cTestMariaDB), TTestEngineName());
+
+} // namespace
