@@ -1,5 +1,6 @@
 #include "DB/GUI/Forms/DBFormsModule.h"
 
+#include "DB/GUI/Forms/Admin/DBImportSettingsConfigForm.h"
 #include "DB/GUI/Forms/BaseConfigurableSQLDatabaseConfigForm.h"
 #include "DB/GUI/Forms/EditItemSearchQueryForm.h"
 #include "DB/GUI/Forms/DBPermissionsConfigForm.h"
@@ -22,4 +23,5 @@ KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TNetworkSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseConfigurableSQLDatabaseConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEditItemSearchQueryForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDBImportSettingsConfigForm>(), 0));
 })
