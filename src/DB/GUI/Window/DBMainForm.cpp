@@ -1,5 +1,7 @@
 #include "DB/GUI/Window/DBMainForm.h"
 
+#include "DB/GUI/Forms/Admin/DBAdminConfigForm.h"
+
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/FileAccess/SupportedFiles.h"
 #include "Classes/Instance/InstanceDataIntf.h"
@@ -496,6 +498,12 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     fStationMenu = iMenuBar->addMenu(Tr("Station"));
     fStationMenuAction = fStationMenu->menuAction();
     AddHourTemplateMenu(iMenuBar, this, Instance(), fDBAccess.Get());
+
+    QMenu* administration = iMenuBar->addMenu(Tr("Administration"));
+    fAdminConfigAction = administration->addAction(Tr("Configuration..."));
+    connect(fAdminConfigAction, &QAction::triggered, this, [this] {
+        Guarded([this] { EditDBConfiguration(this, Instance(), Context(), fDBAccess.Get(), fCurrentStation); });
+    });
 }
 
 void TDBMainForm::BuildStations()
@@ -656,6 +664,7 @@ void TDBMainForm::UpdateActions()
     fNewItemMenu->menuAction()->setEnabled(newItem);
     fAddRemoteFileAction->setEnabled(newItem);
     fImportFilesAction->setEnabled(level >= dbulManager);
+    fAdminConfigAction->setEnabled(level >= dbulAdmin);
     fSynchronizeMenu->menuAction()->setEnabled(level >= dbulManager);
     fExportViewAction->setEnabled(fItemList->RowCount() > 0);
     fExportSelectionAction->setEnabled(!fItemList->SelectedRows().isEmpty());

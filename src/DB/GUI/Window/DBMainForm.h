@@ -236,6 +236,7 @@ public:
     QAction* DeleteItemAction() const { return fDeleteItemAction; }
     QMenu* NewItemMenu() const { return fNewItemMenu; }
     QAction* AddRemoteFileAction() const { return fAddRemoteFileAction; }
+    QAction* AdminConfigAction() const { return fAdminConfigAction; }
     const QList<QToolButton*>& ClickModeButtons() const { return fClickModeButtons; }
     const QList<QPointer<TDBSyncForm>>& SyncForms() const { return fSyncForms; }
 
@@ -315,6 +316,7 @@ private:
     QAction* fDeleteItemAction = nullptr;
     QMenu* fNewItemMenu = nullptr;
     QAction* fAddRemoteFileAction = nullptr;
+    QAction* fAdminConfigAction = nullptr;
     QAction* fExportViewAction = nullptr;
     QAction* fExportSelectionAction = nullptr;
     QList<QToolButton*> fClickModeButtons;
