@@ -82,15 +82,20 @@ TRef<IPersistentArray> ParseArray(const QString& iJSON)
     return CreatePersistentArray();
 }
 
-void LoadAttributes(IStandardAttributeList* iList, const QString& iXML)
+// The text an unchanged list saves as: the list's own XML once it read (so
+// a missing key or another layout of the same list is no change), the
+// stored text when it did not (so the list is written as shown).
+QString LoadAttributes(IStandardAttributeList* iList, const QString& iXML)
 {
     if (iXML.isEmpty())
-        return;
+        return iList->GetXML(false);
     try {
         iList->LoadFromXML(CreateXMLDocFromXML(iXML)->GetDocumentElement().Get());
     } catch (const std::exception&) {
         // A list that does not read keeps what was read of it.
+        return iXML;
     }
+    return iList->GetXML(false);
 }
 
 void LoadRules(IAutoMixRuleList* iRules, const QString& iJSON)
@@ -509,11 +514,11 @@ void TDBAdminConfigForm::LoadSettings()
     for (int row = 0; row < clbOptions->count(); ++row)
         clbOptions->item(row)->setCheckState(options.Contains(TDBSchedulerOption(row)) ? Qt::Checked : Qt::Unchecked);
 
-    fOrigStandardAttributesXML = fConfig->ReadString(QStringLiteral("StandardAttributes"), QString());
-    LoadAttributes(fStandardAttributes.Get(), fOrigStandardAttributesXML);
+    fOrigStandardAttributesXML =
+        LoadAttributes(fStandardAttributes.Get(), fConfig->ReadString(QStringLiteral("StandardAttributes"), QString()));
     fStandardAttributesForm->SetList(fStandardAttributes.Get());
-    fOrigPlaylistAttributesXML = fConfig->ReadString(QStringLiteral("PlaylistAttributes"), QString());
-    LoadAttributes(fPlaylistAttributes.Get(), fOrigPlaylistAttributesXML);
+    fOrigPlaylistAttributesXML =
+        LoadAttributes(fPlaylistAttributes.Get(), fConfig->ReadString(QStringLiteral("PlaylistAttributes"), QString()));
     fPlaylistAttributesForm->SetList(fPlaylistAttributes.Get());
 
     cbArchivedFilenamesAttribute->setEditText(fConfig->ReadString(QStringLiteral("ArchivedFilenamesAttribute"), QString()));

@@ -191,7 +191,9 @@ void TDBImportSettingsConfigForm::DoSave(IInterface* iObject)
 
 QString TDBImportSettingsConfigForm::CheckSubfolder(const QString& iSubfolder)
 {
-    const QString path = QDir::fromNativeSeparators(iSubfolder);
+    // Either delimiter: the subfolder may come from a Windows installation.
+    QString path = iSubfolder;
+    path.replace(u'\\', u'/');
     if (QDir::isAbsolutePath(path) || path.startsWith(u'/') || (path.size() > 1 && path[1] == u':'))
         return Tr("The storage subfolder must be a path relative to the storage: \"%1\"").arg(iSubfolder);
     if (path.split(u'/').contains(QStringLiteral("..")))

@@ -190,8 +190,8 @@ TEST_F(DBAdminConfigFormTest, OKWritesEveryKeyInItsStoredForm)
     EXPECT_TRUE(fAccess->Written.contains(QStringLiteral("AutoMixRules")));
     EXPECT_FALSE(fAccess->Written.contains(QStringLiteral("StandardAttributes"))) << "unchanged lists stay";
     EXPECT_FALSE(fAccess->Written.contains(QStringLiteral("PlaylistAttributes")));
-    EXPECT_TRUE(fAccess->StationWritten.startsWith(
-        (QStringList{"WEB:OpenerAttribute", "WEB:CloserAttribute", "WEB:ImportSettingsOverride"})));
+    EXPECT_EQ(fAccess->StationWritten.mid(0, 3),
+              (QStringList{"WEB:OpenerAttribute", "WEB:CloserAttribute", "WEB:ImportSettingsOverride"}));
     EXPECT_EQ(fAccess->StationWritten.mid(fAccess->StationWritten.size() - 2),
               (QStringList{"WEB:VoiceTrackImportFolder", "WEB:AutoMixRules"}));
 

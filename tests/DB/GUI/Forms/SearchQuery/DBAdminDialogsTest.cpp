@@ -10,6 +10,7 @@
 #include "DB/Auth/DBPermissions.h"
 #include "DB/DBImportSettings.h"
 #include "DB/GUI/Forms/SearchQuery/DBDialogTestEnvironment.h"
+#include "Foundation/EnumHelpers.h"
 #include "GUI/Windows/FormContext.h"
 
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,11 @@ class DBImportSettingsConfigFormTest : public ::testing::Test
 protected:
     DBImportSettingsConfigFormTest()
     {
+        // The audio module registers these captions in the program.
+        if (!FindEnumTable(EnumTypeInfo<TTranscodeCondition>()))
+            RegisterEnum<TTranscodeCondition>(QStringLiteral("tc"), {"Never transcode (keep original format)",
+                                                                    "Transcode if file has a different format",
+                                                                    "Always transcode or reencode"});
         fAccess->Storages = {{QStringLiteral("1"), QStringLiteral("Music"), fMusic.path() + u'/'},
                              {QStringLiteral("2"), QStringLiteral("Remote"), QStringLiteral("dbserver:db:2:")},
                              {QStringLiteral("3"), QStringLiteral("Web"), QStringLiteral("http://files.invalid/")}};
@@ -274,6 +281,7 @@ TEST_F(DBImportSettingsConfigFormTest, ADeletedStorageOpensOnTheFirstOneWhichSav
     EXPECT_EQ(form->StorageCombo()->currentIndex(), 0);
     EXPECT_EQ(form->OverwritePolicyCombo()->currentText(), QStringLiteral("Skip"));
     EXPECT_EQ(form->OverwritePolicyCombo()->count(), 4);
+    EXPECT_EQ(form->TranscodeConditionCombo()->itemText(1), QStringLiteral("Transcode if file has a different format"));
     EXPECT_EQ(form->ImportTasksList()->item(0)->text(), QStringLiteral("Read KMD file"));
     form->ImportTasksList()->item(0)->setCheckState(Qt::Unchecked);
     form->Save(static_cast<IDBImportSettings*>(fSettings.Get()));
