@@ -74,9 +74,10 @@ TDBImportSettingsConfigForm::TDBImportSettingsConfigForm(QWidget* iOwner, IInter
     , fDBAccess(TFormContext::ValueOf<IDBAccess>(iContext, QStringLiteral("DBAccess")))
 {
     setWindowTitle(Tr("Import Settings"));
-    auto* layout = new QVBoxLayout(this);
+    QWidget* main = CreateStandardPanels();
+    auto* layout = new QVBoxLayout(main);
 
-    auto* location = new QGroupBox(Tr("Physical Location"), this);
+    auto* location = new QGroupBox(Tr("Physical Location"), main);
     auto* locationLayout = new QFormLayout(location);
     cbStorage = new QComboBox(location);
     edStorageSubfolder = new QLineEdit(location);
@@ -87,7 +88,7 @@ TDBImportSettingsConfigForm::TDBImportSettingsConfigForm(QWidget* iOwner, IInter
     locationLayout->addRow(Tr("Copy into storage:"), cbStorage);
     locationLayout->addRow(Tr("Storage subfolder:"), subfolderRow);
 
-    auto* transcoding = new QGroupBox(Tr("Transcoding"), this);
+    auto* transcoding = new QGroupBox(Tr("Transcoding"), main);
     auto* transcodingLayout = new QFormLayout(transcoding);
     cbTranscodeCondition = new QComboBox(transcoding);
     FillCombo<TTranscodeCondition>(cbTranscodeCondition);
@@ -99,7 +100,7 @@ TDBImportSettingsConfigForm::TDBImportSettingsConfigForm(QWidget* iOwner, IInter
     transcodingLayout->addRow(Tr("Transcode files?"), cbTranscodeCondition);
     transcodingLayout->addRow(Tr("Target format:"), formatRow);
 
-    auto* settings = new QGroupBox(Tr("Settings"), this);
+    auto* settings = new QGroupBox(Tr("Settings"), main);
     auto* settingsLayout = new QFormLayout(settings);
     cbItemType = new QComboBox(settings);
     FillCombo<TPlaylistItemType>(cbItemType);
@@ -119,7 +120,6 @@ TDBImportSettingsConfigForm::TDBImportSettingsConfigForm(QWidget* iOwner, IInter
     layout->addWidget(location);
     layout->addWidget(transcoding);
     layout->addWidget(settings);
-    layout->addWidget(CreateStandardPanels());
 
     if (fDBAccess) {
         const TRef<IPersistentArray> storages =
