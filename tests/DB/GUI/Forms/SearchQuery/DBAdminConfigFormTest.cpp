@@ -29,7 +29,7 @@
 
 namespace {
 
-class TAdminConfigAccess final : public TFakeDBAccessBase
+class TAdminConfigAccess final : public TDialogTestDBAccess
 {
 public:
     TRef<IPersistentStorage> ProcessRequestForStation(const QString& iMethod, const QString& iURL,
@@ -88,16 +88,6 @@ public:
         permissions->SetUserLevel(dbulAdmin);
         return TRef<IDBPermissions>(permissions.Get());
     }
-    QString GetConfigValue(const QString&, const QString& iDefault) override { return iDefault; }
-    QString GetDatabaseUniqueID() override { return QStringLiteral("fake"); }
-    QString AddPlaylistItem(IPlaylistItem*, const QString&) override { throw EMessage(QStringLiteral("not implemented")); }
-    TDBOptions GetOptions() override { return {}; }
-    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString&, TDateTime, int) override { return {}; }
-    TRef<IPlaylist> GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&) override
-    {
-        throw EMessage(QStringLiteral("not implemented"));
-    }
-    void SavePlaylist(const QString&, TDateTime, int, IPlaylist*) override {}
 
     TRef<TConfigStringList> Config = MakeRef<TConfigStringList>();
     TRef<TConfigStringList> StationConfig = MakeRef<TConfigStringList>();

@@ -25,7 +25,7 @@
 
 namespace {
 
-class TAdminDialogsAccess final : public TFakeDBAccessBase
+class TAdminDialogsAccess final : public TDialogTestDBAccess
 {
 public:
     TRef<IPersistentStorage> ProcessRequestForStation(const QString& iMethod, const QString& iURL, const QString&,
@@ -54,16 +54,6 @@ public:
         permissions->SetUserLevel(Level);
         return TRef<IDBPermissions>(permissions.Get());
     }
-    QString GetConfigValue(const QString&, const QString& iDefault) override { return iDefault; }
-    QString GetDatabaseUniqueID() override { return QStringLiteral("fake"); }
-    QString AddPlaylistItem(IPlaylistItem*, const QString&) override { throw EMessage(QStringLiteral("not implemented")); }
-    TDBOptions GetOptions() override { return {}; }
-    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString&, TDateTime, int) override { return {}; }
-    TRef<IPlaylist> GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&) override
-    {
-        throw EMessage(QStringLiteral("not implemented"));
-    }
-    void SavePlaylist(const QString&, TDateTime, int, IPlaylist*) override {}
 
     struct TStorage
     {
