@@ -280,6 +280,25 @@ TEST_F(DBMainFormTest, TheInboxCountsAudioFilesForManagersOnly)
     EXPECT_EQ(form->InboxAction()->text(), QStringLiteral("Inbox"));
 }
 
+TEST_F(DBMainFormTest, TheConfigurationEntryIsForAdministratorsOnly)
+{
+    const struct
+    {
+        TDBUserLevel Level;
+        bool Enabled;
+    } cases[] = {{dbulAdmin, true}, {dbulManager, false}, {dbulDJ, false}};
+    for (const auto& c : cases) {
+        fAccess->Permissions->SetUserLevel(c.Level);
+        const auto form = Open();
+        ASSERT_NE(form->AdminConfigAction(), nullptr);
+        EXPECT_EQ(form->AdminConfigAction()->text(), QStringLiteral("Configuration..."));
+        EXPECT_EQ(form->AdminConfigAction()->isEnabled(), c.Enabled) << int(c.Level);
+        const auto* menu = qobject_cast<QMenu*>(form->AdminConfigAction()->parent());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), QStringLiteral("Administration"));
+    }
+}
+
 TEST_F(DBMainFormTest, SynchronizeOffersLocalStoragesAndRefusesOthers)
 {
     QTemporaryDir storage;
