@@ -271,6 +271,8 @@ TEST_F(DBAdminConfigFormTest, SubPlaylistNamesMustBeContiguousOrNothingIsSaved)
 TEST_F(DBAdminConfigFormTest, StationsAreAddedRenamedAndRemovedByTheirTextIDs)
 {
     const std::unique_ptr<TDBAdminConfigForm> form = Form();
+    form->show();
+    form->Pages()->setCurrentIndex(1);
     QTableWidget* grid = form->StationsGrid();
     ASSERT_EQ(grid->rowCount(), 3);
     EXPECT_FALSE(form->StationRemoveButton()->isEnabled()) << "no focused row";
@@ -282,6 +284,8 @@ TEST_F(DBAdminConfigFormTest, StationsAreAddedRenamedAndRemovedByTheirTextIDs)
     ASSERT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(grid->item(3, 0)->text(), QStringLiteral("NEW"));
     EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    EXPECT_FALSE(grid->viewport()->findChildren<QLineEdit*>().isEmpty()) << "the name editor is open";
     EXPECT_TRUE(form->StationsChanged());
 
     // The default station and the window's own station stay.
