@@ -350,6 +350,27 @@ TEST_F(DBAdminConfigFormTest, NestedStoragesAreReportedDeeperFirst)
     EXPECT_TRUE(fWarnings[0].startsWith(
         QStringLiteral("There are one or more storages that are a subdirectoy of another storage:\n\n"
                        "d:\\music\\rock\\ <-> D:\\Music\\\n\nThis will lead to unexpected errors")));
+
+    // Edit sends the edited object to the storage's own path; Remove asks nothing.
+    form->StoragesTreeView()->setCurrentIndex(form->StoragesTreeView()->model()->index(0, 0));
+    ASSERT_EQ(form->StoragesTreeView()->FocusedRow(), 0);
+    fAccess->Requests.clear();
+    fRun = [](QDialog& iDialog) {
+        auto* edit = dynamic_cast<TAdminStoragesEditForm*>(&iDialog);
+        edit->DescriptionEdit()->setText(QStringLiteral("Songs"));
+        edit->accept();
+        return edit->result();
+    };
+    form->EditStorage();
+    ASSERT_FALSE(fAccess->Requests.isEmpty());
+    EXPECT_EQ(fAccess->Requests[0], QStringLiteral("PUT /storages/1 WEB"));
+    EXPECT_TRUE(fAccess->Bodies.last().contains(QStringLiteral("\"Description\":\"Songs\""))) << fAccess->Bodies.last().toStdString();
+    fAccess->Requests.clear();
+    form->StoragesTreeView()->setCurrentIndex(form->StoragesTreeView()->model()->index(0, 0));
+    form->RemoveStorage();
+    ASSERT_FALSE(fAccess->Requests.isEmpty());
+    EXPECT_EQ(fAccess->Requests[0], QStringLiteral("DELETE /storages/1 WEB"));
+    EXPECT_TRUE(fQuestions.isEmpty());
 }
 
 TEST_F(DBAdminConfigFormTest, CancelledArtistGroupDialogsChangeNothing)
