@@ -4,6 +4,8 @@
 // SQLite and clone one into a new SQLite file.
 
 #include "modules/DBLite/DBLiteModule.h"
+
+#include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "modules/DBLite/DBLiteScriptPlugin.h"
 
 #include "Classes/Config/IniFileConfiguration.h"
@@ -23,6 +25,10 @@
 #include "DB/SQL/SQLDBConnection.h"
 #include "DB/Support/TestLibraryDatabase.h"
 #include "Foundation/FileTools.h"
+#include "Classes/Lists/StandardAttributes.h"
+#include "GUI/GUIEnumerationTables.h"
+#include "DB/GUI/Window/DBMainForm.h"
+#include "GUI/MainWindow/DatabaseWindows.h"
 #include "ProgramInstance.h"
 #include "Playout/PlayoutMainWindow.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
@@ -271,6 +277,34 @@ TEST_F(DBLiteModuleTest, TheDatabaseWindowListensWhereThePreListeningDoes)
     EXPECT_TRUE(node.Blocked.isEmpty());
 }
 
+TEST_F(DBLiteModuleTest, InsideThePlayoutEachLibraryHasItsDatabaseWindowOnAnAccessOfItsOwn)
+{
+    AddDatabases();
+    RegisterGUIEnumerationTables();
+    const TRef<TStandardAttributeList> attributes = MakeInstanceObject<TStandardAttributeList>(&fInstance, true);
+    fInstance.SetStandardAttributes(attributes.Get());
+    const TRef<TDBLiteModule> module = MakeInstanceObject<TDBLiteModule>(&fInstance);
+    module->Initialize();
+    const TDatabaseWindowProvider provider = DatabaseWindowProvider();
+    ASSERT_TRUE(provider.OffersWindow && provider.CreateWindow);
+    EXPECT_TRUE(provider.OffersWindow(fDatabases.GetItem(0).Get()));
+    EXPECT_FALSE(provider.OffersWindow(fDatabases.GetItem(1).Get())) << "not a library";
+    int inserted = 0;
+    std::unique_ptr<QWidget> window(
+        provider.CreateWindow(fDatabases.GetItem(0).Get(), &fInstance, [&](IPlaylist*) { ++inserted; }));
+    auto* form = dynamic_cast<TDBMainForm*>(window.get());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->IsSubWindow());
+    EXPECT_EQ(form->DatabaseID(), fLibrary->ConfigValue(QStringLiteral("dbid")));
+    ASSERT_TRUE(form->OnInsertItems);
+    form->OnInsertItems(form, nullptr);
+    EXPECT_EQ(inserted, 1) << "the window's inserts reach the playout";
+    window.reset();
+    module->Finalize();
+    EXPECT_FALSE(DatabaseWindowProvider().CreateWindow);
+    fInstance.SetStandardAttributes(nullptr);
+}
+
 TEST_F(DBLiteModuleTest, TheODBCDriverSettingReachesTheSQLServerConnectionString)
 {
     TSQLConnectionSettings settings;
@@ -351,4 +385,9 @@ TEST_F(DBLiteModuleTest, TheSQLSourceDialogEditsTheConnectionSettings)
     EXPECT_EQ(source->Host(), QStringLiteral("samhost"));
     EXPECT_EQ(source->Password(), QStringLiteral("se\"cret;"));
     EXPECT_EQ(source->GetUniqueID(), QStringLiteral("TestSQLSource:samhost:"));
+}
+
+TEST(DBLiteDialogsTest, TheDatabaseWindowOffersTheConfigurationWindow)
+{
+    EXPECT_TRUE(bool(DBMainFormDialogOpener(dmdConfiguration)));
 }

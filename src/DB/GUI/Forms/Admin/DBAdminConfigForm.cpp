@@ -993,8 +993,5 @@ bool EditDBConfiguration(QWidget* iOwner, IInstanceData* iInstance, IInterface* 
         QMessageBox::critical(iOwner, Tr("Database Configuration"), MessageOf(error));
         return false;
     }
-    const bool accepted = form->exec() == QDialog::Accepted;
-    if (accepted)
-        iDBAccess->InvalidateConfigCache(AllDBCacheConfigParts);
-    return accepted;
+    return form->exec() == QDialog::Accepted;
 }
