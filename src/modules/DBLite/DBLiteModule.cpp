@@ -3,6 +3,7 @@
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/ModuleList.h"
+#include "DB/GUI/Forms/Admin/DBAdminConfigForm.h"
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
@@ -51,6 +52,15 @@ void RunDBMainForm(IInstanceData* iInstance, IDBAccess* iAccess)
 
 const bool cMainFormRunnerSet = (TDBMainWindow::SetMainFormRunner(&RunDBMainForm), true);
 const bool cSchedulingDialogsRegistered = (RegisterSchedulingDialogs(), true);
+
+// "Configuration..." of the window's Administration menu, for its station.
+const bool cConfigurationDialogSet = (RegisterDBMainFormDialog(dmdConfiguration,
+                                                               [](TDBMainForm& iForm) {
+                                                                   return EditDBConfiguration(
+                                                                       &iForm, iForm.Instance(), iForm.Context(),
+                                                                       iForm.DBAccess(), iForm.CurrentStation());
+                                                               }),
+                                      true);
 
 // Inside the playout every library connection has its window, on an access
 // of its own, whose inserts go to the on-air playlists.

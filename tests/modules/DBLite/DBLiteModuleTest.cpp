@@ -4,6 +4,8 @@
 // SQLite and clone one into a new SQLite file.
 
 #include "modules/DBLite/DBLiteModule.h"
+
+#include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "modules/DBLite/DBLiteScriptPlugin.h"
 
 #include "Classes/Config/IniFileConfiguration.h"
@@ -383,4 +385,9 @@ TEST_F(DBLiteModuleTest, TheSQLSourceDialogEditsTheConnectionSettings)
     EXPECT_EQ(source->Host(), QStringLiteral("samhost"));
     EXPECT_EQ(source->Password(), QStringLiteral("se\"cret;"));
     EXPECT_EQ(source->GetUniqueID(), QStringLiteral("TestSQLSource:samhost:"));
+}
+
+TEST(DBLiteDialogsTest, TheDatabaseWindowOffersTheConfigurationWindow)
+{
+    EXPECT_TRUE(bool(DBMainFormDialogOpener(dmdConfiguration)));
 }

@@ -1,5 +1,6 @@
 #include "DB/GUI/Forms/DBFormsModule.h"
 
+#include "DB/GUI/Forms/Admin/DBImportSettingsConfigForm.h"
 #include "DB/GUI/Forms/BaseConfigurableSQLDatabaseConfigForm.h"
 #include "DB/GUI/Forms/EditItemSearchQueryForm.h"
 #include "DB/GUI/Forms/ItemPages/DBEditPlaylistItemPageForm.h"
@@ -25,6 +26,7 @@ KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TNetworkSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseConfigurableSQLDatabaseConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEditItemSearchQueryForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDBImportSettingsConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDBEditPlaylistItemPageForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDBHistoryEditPlaylistItemPageForm>(), 0));
     // The database panes of the side panel, then the clock panes that the

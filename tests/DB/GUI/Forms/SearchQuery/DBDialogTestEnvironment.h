@@ -6,6 +6,7 @@
 
 #include "DB/Support/TestDBEnvironment.h"
 #include "Classes/Config/EnumerationTables.h"
+#include "Classes/Fakes/FakeDBAccessBase.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Messaging/MessageQueue.h"
@@ -16,6 +17,23 @@
 #include "Playlist/Playlists/PlaylistConstructors.h"
 
 #include <memory>
+
+// The database accesses of these tests: the playlist and item calls they
+// never make answer nothing or raise "not implemented".
+class TDialogTestDBAccess : public TFakeDBAccessBase
+{
+public:
+    QString GetConfigValue(const QString&, const QString& iDefault) override { return iDefault; }
+    QString GetDatabaseUniqueID() override { return QStringLiteral("fake"); }
+    QString AddPlaylistItem(IPlaylistItem*, const QString&) override { throw EMessage(QStringLiteral("not implemented")); }
+    TDBOptions GetOptions() override { return {}; }
+    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString&, TDateTime, int) override { return {}; }
+    TRef<IPlaylist> GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&) override
+    {
+        throw EMessage(QStringLiteral("not implemented"));
+    }
+    void SavePlaylist(const QString&, TDateTime, int, IPlaylist*) override {}
+};
 
 class TDBDialogTestEnvironment
 {

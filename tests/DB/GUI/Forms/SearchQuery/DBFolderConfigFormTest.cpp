@@ -24,7 +24,7 @@
 
 namespace {
 
-class TFolderConfigAccess final : public TFakeDBAccessBase
+class TFolderConfigAccess final : public TDialogTestDBAccess
 {
 public:
     TRef<IPersistentStorage> ProcessRequestForStation(const QString& iMethod, const QString& iURL,
@@ -43,16 +43,6 @@ public:
         return TRef<IPersistentStorage>(source->SaveMap().Get());
     }
 
-    QString GetConfigValue(const QString&, const QString& iDefault) override { return iDefault; }
-    QString GetDatabaseUniqueID() override { return QStringLiteral("fake"); }
-    QString AddPlaylistItem(IPlaylistItem*, const QString&) override { throw EMessage(QStringLiteral("not implemented")); }
-    TDBOptions GetOptions() override { return {}; }
-    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString&, TDateTime, int) override { return {}; }
-    TRef<IPlaylist> GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&) override
-    {
-        throw EMessage(QStringLiteral("not implemented"));
-    }
-    void SavePlaylist(const QString&, TDateTime, int, IPlaylist*) override {}
 
     TRef<TConfigStringList> Folder = MakeRef<TConfigStringList>();
     TRef<TConfigStringList> Database = MakeRef<TConfigStringList>();
