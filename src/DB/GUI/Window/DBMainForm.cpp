@@ -70,6 +70,7 @@
 #include <QButtonGroup>
 
 #include <cmath>
+#include <vector>
 #include <QVBoxLayout>
 
 KV_DEFINE_CLASS(TDBMainForm, [](TClassInfoBuilder<TDBMainForm>&) {})
@@ -122,6 +123,16 @@ TRef<IProgressIndicator> TDBMainFormProgressProvider::CreateProgressIndicator(co
     return MakeRef<TDBMainFormProgressIndicator>(fParts, iTitle);
 }
 
+namespace {
+
+std::vector<TDBMainForm::TExtension>& Extensions()
+{
+    static std::vector<TDBMainForm::TExtension> extensions;
+    return extensions;
+}
+
+} // namespace
+
 TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDBAccess)
     : TDBMainForm(iOwner, iInstance, iDBAccess, false)
 {
@@ -159,6 +170,7 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* menuBar = new QMenuBar(this);
+    fMenuBar = menuBar;
     layout->setMenuBar(menuBar);
 
     fGroupTabs = new QTabBar(this);
@@ -186,6 +198,8 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     BuildMenus(menuBar);
     BuildStations();
     ReadSettings();
+    for (const TExtension& extension : Extensions())
+        extension(*this);
 
     // Inbox: only with an inbox folder and for managers.
     const bool inbox = !fInboxFolder.isEmpty() && UserLevel() >= dbulManager;
@@ -261,6 +275,23 @@ bool TDBMainForm::Ask(const QString& iQuestion, bool iYesDefault)
                                  QMessageBox::Yes | QMessageBox::No,
                                  iYesDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
+
+void TDBMainForm::RegisterExtension(TExtension iExtension)
+{
+    Extensions().push_back(std::move(iExtension));
+}
+
+QMenu* TDBMainForm::AdministrationMenu()
+{
+    if (!fAdministrationMenu) {
+        fAdministrationMenu = new QMenu(Tr("Administration"), fMenuBar);
+        QAction* before = fMenuBar->actions().size() > 1 ? fMenuBar->actions().at(1) : nullptr;
+        fMenuBar->insertMenu(before, fAdministrationMenu);
+    }
+    return fAdministrationMenu;
+}
+
+IInterface* TDBMainForm::FormContext() const { return fContext.Get(); }
 
 void TDBMainForm::Guarded(const std::function<void()>& iAction)
 {
@@ -575,6 +606,8 @@ void TDBMainForm::SwitchStation(const QString& iStationID)
     fItemList->SetStation(fCurrentStation);
     fFolderTree->SetStation(fCurrentStation);
     UpdateCaption();
+    for (const auto& handler : std::as_const(OnStationChange))
+        handler(fCurrentStation);
     for (QAction* action : fStationMenu->actions()) {
         const int index = action->data().toInt();
         action->setChecked(index >= 0 && index < fStations.size() && fStations[index].ID == fCurrentStation);

@@ -222,6 +222,19 @@ public:
     void ReloadLibrary();
     void UpdateStatusText();
 
+    // What libraries above the window add to it (pages, menus): each runs
+    // on every new window once it is built. Registered at program start.
+    using TExtension = std::function<void(TDBMainForm& iForm)>;
+    static void RegisterExtension(TExtension iExtension);
+    // Told after every station switch, with the new station's ID.
+    QList<std::function<void(const QString& iStation)>> OnStationChange;
+    QTabWidget* Pages() const { return fPages; }
+    QMenuBar* MenuBar() const { return fMenuBar; }
+    // "Administration", made on first use before the "View" menu.
+    QMenu* AdministrationMenu();
+    bool IsAdministrator() const { return UserLevel() >= dbulAdmin; }
+    IInterface* FormContext() const;
+
     // Parts for tests and the end-to-end checks.
     QMenu* StationMenu() const { return fStationMenu; }
     QMenu* SynchronizeMenu() const { return fSynchronizeMenu; }
@@ -296,6 +309,8 @@ private:
     QList<QPointer<TDBSyncForm>> fSyncForms;
 
     QTabWidget* fPages = nullptr;
+    QMenuBar* fMenuBar = nullptr;
+    QMenu* fAdministrationMenu = nullptr;
     QTabBar* fGroupTabs = nullptr;
     QTabBar* fStationTabs = nullptr;
     QMenu* fStationMenu = nullptr;
