@@ -201,7 +201,8 @@ TDBAdvertisingMainForm::TDBAdvertisingMainForm(QWidget* iOwner, const QString& i
     connect(actReport, &QAction::triggered, this, [this] { ReportSelected(); });
     connect(tcCampaignFilter, &QTabBar::currentChanged, this,
             [this](int iIndex) { SetFilter(TEnum<TCampaignFilter>::FromOrd(std::max(iIndex, 0))); });
-    connect(tsRegion, &QTabBar::currentChanged, this, [this] { Guarded([this] { RebuildPreview(); }); });
+    // Every region's spots are kept by the rebuild: a region shows without scheduling again.
+    connect(tsRegion, &QTabBar::currentChanged, this, [this] { UpdatePreviewRows(); });
     connect(lvCampaigns, &QListWidget::currentRowChanged, this, [this](int iRow) {
         const QListWidgetItem* item = lvCampaigns->item(iRow);
         SelectCampaign(item ? item->data(Qt::UserRole).toInt() : -1);
@@ -439,7 +440,12 @@ void TDBAdvertisingMainForm::RebuildPreview()
                             cell.ListOfRegion[size_t(region)] = listIndex(result->Items[size_t(region)]);
                 }
             }
-    // The rows: per hour a separator, then each internal block with its spot rows.
+    UpdatePreviewRows();
+}
+
+void TDBAdvertisingMainForm::UpdatePreviewRows()
+{
+    // Per hour a separator, then each internal block with its spot rows.
     const int region = SelectedRegion();
     std::vector<TPreviewRow> rows;
     for (int hour = 0; hour < 24; ++hour) {

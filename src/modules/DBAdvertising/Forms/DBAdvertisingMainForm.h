@@ -74,6 +74,8 @@ public:
     void ReloadAdConfig();
     void ReloadAll();
     void RebuildPreview();
+    // The rows for the selected region from what the last rebuild kept.
+    void UpdatePreviewRows();
     void CreateCampaignForItem(const QString& iItemID);
 
     // The actions.
