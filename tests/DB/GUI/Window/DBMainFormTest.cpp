@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <QSettings>
 #include <QSlider>
 #include <QToolButton>
@@ -824,4 +826,37 @@ TEST_F(DBMainFormTest, ExportsGoThroughTheChosenFormatWhoseSettingsAreKept)
     fAccess->Requests.clear();
     form->ExportEntireLibrary();
     EXPECT_TRUE(fAccess->Requests.isEmpty());
+}
+
+TEST_F(DBMainFormTest, ExtensionsAddPagesAndAdministrationEntriesAndFollowTheStation)
+{
+    // Registered once for the process; only this test's windows take part.
+    static bool active = false;
+    static QStringList switched;
+    static const bool registered = [] {
+        TDBMainForm::RegisterExtension([](TDBMainForm& iForm) {
+            if (!active)
+                return;
+            iForm.Pages()->addTab(new QWidget(iForm.Pages()), QStringLiteral("Extra"));
+            iForm.AdministrationMenu()->addAction(QStringLiteral("Extra Settings..."));
+            iForm.OnStationChange.append([](const QString& iStation) { switched << iStation; });
+        });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    active = true;
+    fAccess->Stations = {{QStringLiteral("1"), QStringLiteral("One")}, {QStringLiteral("2"), QStringLiteral("Two")}};
+    const auto form = Open();
+    active = false;
+    EXPECT_EQ(form->Pages()->tabText(form->Pages()->count() - 1), QStringLiteral("Extra"));
+    const QList<QAction*> menus = form->MenuBar()->actions();
+    ASSERT_GE(menus.size(), 3);
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("Administration"));
+    EXPECT_EQ(form->AdministrationMenu()->actions().size(), 1);
+    form->SwitchStation(QStringLiteral("2"));
+    EXPECT_EQ(switched, QStringList{QStringLiteral("2")});
+    // Windows made without the extension have no Administration menu.
+    const auto plain = Open();
+    for (QAction* menu : plain->MenuBar()->actions())
+        EXPECT_NE(menu->text(), QStringLiteral("Administration"));
 }
