@@ -292,6 +292,19 @@ void TDBAccess::ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFil
     if (root.isEmpty() || !QFileInfo(root).isDir() || !QDir(root).isReadable())
         throw EMessage(Tr("The storage folder %1 is not reachable.").arg(QDir::toNativeSeparators(location)));
     QSet<QString> walked{root};
+    // The factory is asked once per extension: a storage holds a few kinds
+    // of files, many thousands of each.
+    QHash<QString, bool> audioExtensions;
+    const auto IsAudioName = [&](const QString& iName) {
+        const qsizetype dot = iName.lastIndexOf(u'.');
+        if (iName.startsWith(u'.') || dot < 0 || dot == iName.size() - 1)
+            return false;
+        const QString extension = iName.mid(dot + 1).toLower();
+        const auto known = audioExtensions.constFind(extension);
+        if (known != audioExtensions.constEnd())
+            return known.value();
+        return audioExtensions.insert(extension, factory->IsAudioFile(QStringLiteral("x.") + extension)).value();
+    };
     const TRef<IProgressIndicatorAccess> access = progress->StartProgress();
 
     // Relative folder paths with a trailing back slash ("" is the location).
@@ -340,7 +353,7 @@ void TDBAccess::ScanStorage(const QString& iStorageID, TDBSyncItemArray& oNewFil
             }
             if (!entry.isFile() || excludeThis || name.startsWith(QStringLiteral("._")))
                 continue;
-            if (!factory || !factory->IsAudioFile(name))
+            if (!factory || !IsAudioName(name))
                 continue;
             ++count;
             if (subAccess)

@@ -31,6 +31,8 @@
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Tools/PlaylistDialogs.h"
+#include "GUI/MainWindow/DatabaseWindows.h"
+#include "DB/DatabaseIntf.h"
 #include "GUI/Tools/SignInForm.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -262,6 +264,9 @@ TMainForm::~TMainForm()
         for (TOrdinaryPlayerForm* player : players)
             delete player;
     fPlayers.clear();
+    for (auto& [id, window] : fDatabaseWindows)
+        delete window.data();
+    fDatabaseWindows.clear();
     delete fProgressPanel;
     fProgressPanel = nullptr;
     delete fCartwallForm;
@@ -498,6 +503,14 @@ void TMainForm::CreateToolbar()
         button->setPopupMode(QToolButton::MenuButtonPopup);
     connect(add(mtbVoiceTracking, Tr("VT")), &QAction::triggered, this, [this] { OpenWindow(mfwVoiceTracking); });
     connect(add(mtbBrowser, Tr("Browser")), &QAction::triggered, this, [this] { OpenWindow(mfwBrowser); });
+    // No skin key of its own: shown while a database has a window.
+    fDatabaseMenu = new QMenu(this);
+    connect(fDatabaseMenu, &QMenu::aboutToShow, this, [this] { FillDatabaseMenu(); });
+    fDatabaseAction = fToolbar->addAction(Tr("Database"));
+    fDatabaseAction->setObjectName(QStringLiteral("acDatabase"));
+    fDatabaseAction->setMenu(fDatabaseMenu);
+    if (auto* button = qobject_cast<QToolButton*>(fToolbar->widgetForAction(fDatabaseAction)))
+        button->setPopupMode(QToolButton::InstantPopup);
     add(mtbTools, Tr("Tools"), fToolsMenu);
     add(mtbSeparator3, {});
     add(mtbAbout, QStringLiteral("Kestrova"), fAboutMenu);
@@ -575,6 +588,75 @@ void TMainForm::RunMixEditor(TPlaybackTreeView* iView, TMixEditorMode iMode)
     fMixEditorRequestMode = iMode;
     OpenWindow(mfwMixEditor);
     fMixEditorRequestMode = fSettings.MixEditorMode;
+}
+
+QList<TRef<IDatabase>> TMainForm::DatabasesWithWindow() const
+{
+    QList<TRef<IDatabase>> result;
+    const TDatabaseWindowProvider& provider = DatabaseWindowProvider();
+    IDatabaseList* databases = fInstance ? fInstance->GetDatabases() : nullptr;
+    if (!databases || !provider.OffersWindow || !provider.CreateWindow)
+        return result;
+    for (int index = 0; index < databases->GetCount(); ++index) {
+        const TRef<IDatabase> database = databases->GetItem(index);
+        if (database && database->GetState() == dsConnected && provider.OffersWindow(database.Get()))
+            result.append(database);
+    }
+    return result;
+}
+
+void TMainForm::FillDatabaseMenu()
+{
+    fDatabaseMenu->clear();
+    for (const TRef<IDatabase>& database : DatabasesWithWindow()) {
+        const QString caption = database->GetCustomCaption().isEmpty() ? database->GetUniqueID() : database->GetCustomCaption();
+        QAction* entry = fDatabaseMenu->addAction(caption);
+        connect(entry, &QAction::triggered, this, [this, id = database->GetUniqueID()] { OpenDatabaseWindow(id); });
+    }
+}
+
+QWidget* TMainForm::DatabaseWindow(const QString& iUniqueID) const
+{
+    const auto found = fDatabaseWindows.find(iUniqueID);
+    return found == fDatabaseWindows.end() ? nullptr : found->second.data();
+}
+
+void TMainForm::OpenDatabaseWindow(const QString& iUniqueID)
+{
+    try {
+        QWidget* window = DatabaseWindow(iUniqueID);
+        if (!window) {
+            IDatabaseList* databases = fInstance ? fInstance->GetDatabases() : nullptr;
+            const TRef<IDatabase> database = databases ? databases->FindByUniqueID(iUniqueID) : TRef<IDatabase>();
+            const TDatabaseWindowProvider& provider = DatabaseWindowProvider();
+            if (!database || !provider.CreateWindow)
+                return;
+            if (database->GetState() != dsConnected)
+                throw EMessage(Tr("The database is not connected."));
+            window = provider.CreateWindow(database.Get(), fInstance, [this](IPlaylist* iItems) {
+                // The window keeps its items: the playlist gets copies.
+                if (!iItems)
+                    return;
+                const TRef<IPlaylist> copies = QueryForced<IPlaylist>(iItems->CreateEmpty().Get());
+                for (int index = 0; index < iItems->GetCount(); ++index)
+                    copies->Add(iItems->GetItem(index)->Clone().Get());
+                InsertItems(copies.Get(), ipAuto);
+            });
+            if (!window)
+                return;
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->setWindowIcon(windowIcon());
+            fDatabaseWindows[iUniqueID] = window;
+        }
+        window->show();
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        ShowMessage(QStringLiteral("Kestrova"), e.Message());
+    }
 }
 
 void TMainForm::OpenWindow(TMainFormWindow iWindow)
@@ -846,6 +928,7 @@ void TMainForm::UpdateActions()
     ToolbarAction(mtbVoiceTracking)->setVisible(bool(MainFormWindowOpener(mfwVoiceTracking)));
     ToolbarAction(mtbBrowser)->setVisible(bool(MainFormWindowOpener(mfwBrowser)) &&
                                           fSettings.BrowserOptions.Contains(boToolbarButton));
+    fDatabaseAction->setVisible(!DatabasesWithWindow().isEmpty());
     const bool tools = fItemsInToolsForm > 0 || !fToolsMenu->isEmpty();
     ToolbarAction(mtbTools)->setVisible(tools);
     ToolbarAction(mtbSeparator3)->setVisible(tools);

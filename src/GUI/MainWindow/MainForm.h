@@ -60,6 +60,7 @@ class TProgressPanel;
 class TBaseToolWindowForm;
 class TSignInForm;
 
+class IDatabase;
 class TMainForm;
 using TMainFormWindowOpener = std::function<void(TMainForm& iForm)>;
 // Registers (or with an empty opener removes) the opener of iWindow for all
@@ -167,6 +168,16 @@ public:
     const std::vector<TBaseToolWindowForm*>& ToolWindowForms() const { return fToolWindowForms; }
     // The Tools button's drop-down: one entry per separate screen object.
     QMenu* ToolsMenu() const { return fToolsMenu; }
+    // The "Database" drop-down: one entry per connected database that has a
+    // window (DatabaseWindows.h); filled each time it opens.
+    QMenu* DatabaseMenu() const { return fDatabaseMenu; }
+    QAction* DatabaseAction() const { return fDatabaseAction; }
+    // The window of the database iUniqueID shown in front, made first when
+    // none is open; a database that is not connected gets "The database is
+    // not connected.".
+    void OpenDatabaseWindow(const QString& iUniqueID);
+    // The open window of the database iUniqueID, or none.
+    QWidget* DatabaseWindow(const QString& iUniqueID) const;
     // The tools window restored and in front (what the Tools button does
     // when the window holds screen objects).
     void ShowToolsWindow();
@@ -281,6 +292,8 @@ private:
     void ResizeStatusPanels();
     void AddWindowEntry(QMenu* iMenu, TMainFormWindow iWindow, const QString& iCaption);
     void OpenWindow(TMainFormWindow iWindow);
+    QList<TRef<IDatabase>> DatabasesWithWindow() const;
+    void FillDatabaseMenu();
     void ToggleCartwall();
     void DeleteSelection();
     // Edit, Properties and a double-click on an item.
@@ -308,6 +321,11 @@ private:
     QMenu* fToolsMenu = nullptr;
     QMenu* fAboutMenu = nullptr;
     QMenu* fMixEditorModeMenu = nullptr;
+    QMenu* fDatabaseMenu = nullptr;
+    QAction* fDatabaseAction = nullptr;
+    // By the database's unique ID; the windows are free-standing, so the main
+    // window deletes those still open when it goes.
+    std::map<QString, QPointer<QWidget>> fDatabaseWindows;
     TMixEditorMode fMixEditorRequestMode = memSelection;
     QAction* fLoginAction = nullptr;
     QAction* fLogoutAction = nullptr;

@@ -580,6 +580,16 @@ int CompareTextNatural(const QString& iA, const QString& iB)
     const char16_t* b = QStringView(iB).utf16();
     const char16_t* const aEnd = a + iA.size();
     const char16_t* const bEnd = b + iB.size();
+    // Names sorted together share long prefixes ("Folder 12\Track 0"):
+    // the equal part is skipped at once, back to the start of a number
+    // that runs into the first difference, which is where the walk below
+    // would stand with both sides in step.
+    const qsizetype shorter = std::min(iA.size(), iB.size());
+    qsizetype common = std::mismatch(a, a + shorter, b).first - a;
+    while (common > 0 && IsAsciiDigit(a[common - 1]))
+        --common;
+    a += common;
+    b += common;
     while (a < aEnd && b < bEnd) {
         const bool aIsDigit = IsAsciiDigit(*a);
         if (*a == *b && !aIsDigit) {

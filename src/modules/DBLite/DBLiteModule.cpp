@@ -6,6 +6,9 @@
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/SQL/SQLConnection.h"
+#include "DB/DBAccessIntf.h"
+#include "DB/DatabaseIntf.h"
+#include "GUI/MainWindow/DatabaseWindows.h"
 #include "Foundation/KestrovaAttributes.h"
 #include "Foundation/TerminationSignals.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
@@ -40,17 +43,41 @@ void RunDBMainForm(IInstanceData* iInstance, IDBAccess* iAccess)
 
 const bool cMainFormRunnerSet = (TDBMainWindow::SetMainFormRunner(&RunDBMainForm), true);
 
+// Inside the playout every library connection has its window, on an access
+// of its own, whose inserts go to the on-air playlists.
+TDatabaseWindowProvider LibraryWindowProvider()
+{
+    TDatabaseWindowProvider provider;
+    provider.OffersWindow = [](IDatabase* iDatabase) { return bool(Query<IDBConnection>(iDatabase)); };
+    provider.CreateWindow = [](IDatabase* iDatabase, IInstanceData* iInstance,
+                               TDatabaseWindowProvider::TInsertItems iInsertItems) -> QWidget* {
+        const TRef<IDBConnection> connection = QueryForced<IDBConnection>(iDatabase);
+        const TRef<IDBAccess> access = connection->CreateAccess(false);
+        TDBMainForm* form = TDBMainForm::CreateAsSubWindow(nullptr, access.Get(), iInstance);
+        form->OnInsertItems = [insert = std::move(iInsertItems)](TDBMainForm*, IPlaylist* iItems) { insert(iItems); };
+        return form;
+    };
+    return provider;
+}
+
 } // namespace
 
 void TDBLiteModule::Initialize()
 {
     TModule::Initialize();
     Q_UNUSED(cMainFormRunnerSet);
+    RegisterDatabaseWindowProvider(LibraryWindowProvider());
     IModuleList* modules = Instance()->GetModules();
     const TRef<IBassAudioModule> audio = modules ? modules->Find<IBassAudioModule>(false) : nullptr;
     const TRef<IPlaybackAudioRouting> routing = audio ? audio->GetPlaybackRouting() : nullptr;
     if (routing)
         AddDBLiteRoutingNodes(*routing);
+}
+
+void TDBLiteModule::Finalize()
+{
+    RegisterDatabaseWindowProvider({});
+    TModule::Finalize();
 }
 
 void AddDBLiteRoutingNodes(IPlaybackAudioRouting& ioRouting)

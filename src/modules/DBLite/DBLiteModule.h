@@ -22,6 +22,7 @@ public:
     using TModule::TModule;
 
     void Initialize() override;
+    void Finalize() override;
 
     static inline const QString cRoutingNodeID = QStringLiteral("KestrovaDB");
 

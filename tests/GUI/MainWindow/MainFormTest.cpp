@@ -1,6 +1,8 @@
 #include "GUI/MainWindow/AutoMainForm.h"
 
 #include "Classes/Fakes/FakePlayout.h"
+#include "Classes/Fakes/FakeDatabases.h"
+#include "GUI/MainWindow/DatabaseWindows.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/Module.h"
 #include "Foundation/FileTools.h"
@@ -882,3 +884,72 @@ TEST_F(MainFormTest, TheMixEditorEntriesOpenTheWindowWithTheirItems)
 }
 
 } // namespace
+
+namespace {
+
+// A database that lost its connection.
+class TDisconnectedDatabase final : public TStubDatabase
+{
+public:
+    using TStubDatabase::TStubDatabase;
+    TDatabaseState GetState() const override { return dsDisconnected; }
+};
+
+} // namespace
+
+TEST_F(MainFormTest, TheDatabaseMenuOpensOneWindowPerDatabaseThatHasOne)
+{
+    TFakeDatabaseList databases;
+    databases.Add(MakeInstanceObject<TStubDatabase>(&fInstance, QStringLiteral("library")));
+    databases.Add(MakeInstanceObject<TStubDatabase>(&fInstance, QStringLiteral("itunes")));
+    const TRef<IDatabase> lost = MakeInstanceObject<TDisconnectedDatabase>(&fInstance, QStringLiteral("lost"));
+    databases.Add(lost);
+    fInstance.SetDatabases(&databases);
+    TTestMainForm& form = MakeForm({1});
+    ASSERT_FALSE(form.DatabaseAction()->isVisible()) << "nothing offers a window yet";
+
+    int made = 0;
+    TDatabaseWindowProvider::TInsertItems insert;
+    TDatabaseWindowProvider provider;
+    provider.OffersWindow = [](IDatabase* iDatabase) { return iDatabase->GetUniqueID() != QLatin1String("itunes"); };
+    provider.CreateWindow = [&](IDatabase*, IInstanceData*, TDatabaseWindowProvider::TInsertItems iInsert) {
+        ++made;
+        insert = std::move(iInsert);
+        return new QWidget;
+    };
+    RegisterDatabaseWindowProvider(provider);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return form.DatabaseAction()->isVisible(); }));
+    emit form.DatabaseMenu()->aboutToShow();
+    EXPECT_EQ(Captions(form.DatabaseMenu()), QStringList{QStringLiteral("library")})
+        << "only connected databases that have a window";
+
+    form.DatabaseMenu()->actions().first()->trigger();
+    form.OpenDatabaseWindow(QStringLiteral("library"));
+    EXPECT_EQ(made, 1) << "the open window is brought to the front";
+    QWidget* window = form.DatabaseWindow(QStringLiteral("library"));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    form.OpenDatabaseWindow(QStringLiteral("lost"));
+    EXPECT_EQ(fMessages, QStringList{QStringLiteral("The database is not connected.")});
+    EXPECT_EQ(made, 1);
+
+    // The window's inserts reach the target playlist as copies.
+    TPlaybackControl& control = *fControls.back();
+    const TRef<IPlaylist> items = fFactory->CreatePlaylist();
+    const TRef<IPlaylistItem> item = Plain(QStringLiteral("DB"));
+    items->Add(item.Get());
+    ASSERT_TRUE(insert);
+    insert(items.Get());
+    ASSERT_EQ(control.GetCount(), 1);
+    EXPECT_NE(control.GetItem(0).Get(), item.Get());
+    EXPECT_EQ(control.GetItem(0)->GetTitle(), QStringLiteral("DB"));
+
+    // Closing the window forgets it; the next click makes a new one.
+    window->close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !form.DatabaseWindow(QStringLiteral("library")); }));
+    form.OpenDatabaseWindow(QStringLiteral("library"));
+    EXPECT_EQ(made, 2);
+    RegisterDatabaseWindowProvider({});
+    fForm.reset();
+    fInstance.SetDatabases(nullptr);
+}

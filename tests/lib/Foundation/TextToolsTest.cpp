@@ -374,6 +374,13 @@ TEST(TextToolsTest, CompareTextNatural)
         {"", "0", -1},
         {"abc", "abd", -1},
         {"\u00C4rger", "\u00E4rger", 0},
+        // A shared beginning that ends inside a number still compares the numbers whole.
+        {"Folder12\\Track 9", "Folder12\\Track 10", -1},
+        {"a12b", "a123", -1},
+        {"a19", "a123", -1},
+        {"ab12", "ab012", 0},
+        {"x0010y", "x010z", -1},
+        {"Track 1000", "Track 100", 1},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE((row.A + " / " + row.B).toStdString());

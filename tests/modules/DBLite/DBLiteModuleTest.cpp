@@ -23,6 +23,10 @@
 #include "DB/SQL/SQLDBConnection.h"
 #include "DB/Support/TestLibraryDatabase.h"
 #include "Foundation/FileTools.h"
+#include "Classes/Lists/StandardAttributes.h"
+#include "GUI/GUIEnumerationTables.h"
+#include "DB/GUI/Window/DBMainForm.h"
+#include "GUI/MainWindow/DatabaseWindows.h"
 #include "ProgramInstance.h"
 #include "Playout/PlayoutMainWindow.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
@@ -269,6 +273,34 @@ TEST_F(DBLiteModuleTest, TheDatabaseWindowListensWhereThePreListeningDoes)
     EXPECT_EQ(node.Priority, 4);
     EXPECT_EQ(node.Class, ncPFL);
     EXPECT_TRUE(node.Blocked.isEmpty());
+}
+
+TEST_F(DBLiteModuleTest, InsideThePlayoutEachLibraryHasItsDatabaseWindowOnAnAccessOfItsOwn)
+{
+    AddDatabases();
+    RegisterGUIEnumerationTables();
+    const TRef<TStandardAttributeList> attributes = MakeInstanceObject<TStandardAttributeList>(&fInstance, true);
+    fInstance.SetStandardAttributes(attributes.Get());
+    const TRef<TDBLiteModule> module = MakeInstanceObject<TDBLiteModule>(&fInstance);
+    module->Initialize();
+    const TDatabaseWindowProvider provider = DatabaseWindowProvider();
+    ASSERT_TRUE(provider.OffersWindow && provider.CreateWindow);
+    EXPECT_TRUE(provider.OffersWindow(fDatabases.GetItem(0).Get()));
+    EXPECT_FALSE(provider.OffersWindow(fDatabases.GetItem(1).Get())) << "not a library";
+    int inserted = 0;
+    std::unique_ptr<QWidget> window(
+        provider.CreateWindow(fDatabases.GetItem(0).Get(), &fInstance, [&](IPlaylist*) { ++inserted; }));
+    auto* form = dynamic_cast<TDBMainForm*>(window.get());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->IsSubWindow());
+    EXPECT_EQ(form->DatabaseID(), fLibrary->ConfigValue(QStringLiteral("dbid")));
+    ASSERT_TRUE(form->OnInsertItems);
+    form->OnInsertItems(form, nullptr);
+    EXPECT_EQ(inserted, 1) << "the window's inserts reach the playout";
+    window.reset();
+    module->Finalize();
+    EXPECT_FALSE(DatabaseWindowProvider().CreateWindow);
+    fInstance.SetStandardAttributes(nullptr);
 }
 
 TEST_F(DBLiteModuleTest, TheODBCDriverSettingReachesTheSQLServerConnectionString)

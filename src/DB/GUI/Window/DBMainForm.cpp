@@ -18,6 +18,16 @@
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
+#include "DB/GUI/Window/DBPlaylistPage.h"
+#include "DB/BaseSQLDBAccess.h"
+#include "GUI/Skins/SkinManagerIntf.h"
+#include "GUI/Tools/SelectItemsForm.h"
+#include "GUI/Windows/AboutForm.h"
+#include "GUI/Windows/SystemLogViewerForm.h"
+#include "Classes/Objects/ModuleList.h"
+#include "modules/Scripting/ScriptingModuleIntf.h"
+#include "modules/DBAdvertising/DBAdvertisingModuleIntf.h"
+#include "DB/SQL/SQLConnection.h"
 #include "DB/GUI/Window/DBSyncForm.h"
 #include "DB/GUI/Window/DBWindowTools.h"
 #include "Classes/Instance/DefaultDirectories.h"
@@ -64,6 +74,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -166,6 +177,14 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     fContext->SetValue(QStringLiteral("DBStation"), TDataWrapper<QString>::Create(fCurrentStation));
     fContext->SetValue(QStringLiteral("DBFolder"), TDataWrapper<QString>::Create(QString()));
     fPreferencesSection = QStringLiteral("DBMain %1").arg(fDatabaseID);
+    if (IModuleList* modules = Instance() ? Instance()->GetModules() : nullptr)
+        fAdvertisingAvailable = bool(modules->Find<IDBAdvertisingModule>(false));
+    fUsersAndGroupsAvailable = UsersAndGroupsSupported();
+    fSkinManager = GetInstanceSkinManager(Instance());
+    if (!fSubWindow && fSkinManager)
+        if (IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr)
+            if (config->ReadOnOff(QStringLiteral("preferences"), QStringLiteral("General"), QStringLiteral("DarkMode"), false))
+                fSkinManager->SetMode(smDark);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -196,8 +215,13 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
 
     BuildLibrary(libraryPage);
     BuildMenus(menuBar);
+    BuildLibraryToolbar(libraryPage);
     BuildStations();
     ReadSettings();
+    // The current hour of the current station.
+    fPlaylistPage = new TDBPlaylistPage(fPages, Instance(), fDBAccess.Get(), fCurrentStation);
+    fPages->addTab(fPlaylistPage, Tr("Playlist"));
+    fPlaylistPage->ShowHour(TDateTime::Now());
     for (const TExtension& extension : Extensions())
         extension(*this);
 
@@ -279,16 +303,6 @@ bool TDBMainForm::Ask(const QString& iQuestion, bool iYesDefault)
 void TDBMainForm::RegisterExtension(TExtension iExtension)
 {
     Extensions().push_back(std::move(iExtension));
-}
-
-QMenu* TDBMainForm::AdministrationMenu()
-{
-    if (!fAdministrationMenu) {
-        fAdministrationMenu = new QMenu(Tr("Administration"), fMenuBar);
-        QAction* before = fMenuBar->actions().size() > 1 ? fMenuBar->actions().at(1) : nullptr;
-        fMenuBar->insertMenu(before, fAdministrationMenu);
-    }
-    return fAdministrationMenu;
 }
 
 IInterface* TDBMainForm::FormContext() const { return fContext.Get(); }
@@ -452,6 +466,31 @@ void TDBMainForm::BuildLibrary(QWidget* iPage)
     fItemList->OnReplaceFileByFile = [this](TDBItemTreeView*) { Guarded([this] { ReplaceSelected(roFileByFile); }); };
 }
 
+void TDBMainForm::BuildLibraryToolbar(QWidget* iPage)
+{
+    // The menu's actions again, above the tree and the list; a drop-down
+    // button opens its menu from either part.
+    fLibraryToolbar = new QToolBar(iPage);
+    fLibraryToolbar->setObjectName(QStringLiteral("tbLibrary"));
+    fLibraryToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto addMenu = [this](QMenu* iMenu) {
+        fLibraryToolbar->addAction(iMenu->menuAction());
+        if (auto* button = qobject_cast<QToolButton*>(fLibraryToolbar->widgetForAction(iMenu->menuAction())))
+            button->setPopupMode(QToolButton::InstantPopup);
+    };
+    fLibraryToolbar->addAction(fNewFolderAction);
+    fLibraryToolbar->addAction(fDeleteFolderAction);
+    addMenu(fNewItemMenu);
+    fLibraryToolbar->addAction(fDeleteItemAction);
+    fLibraryToolbar->addAction(fInboxAction);
+    addMenu(fSynchronizeMenu);
+    addMenu(fExportMenu);
+    QAction* search = fLibraryToolbar->addAction(Tr("Search..."));
+    search->setObjectName(QStringLiteral("acAdvancedSearch"));
+    connect(search, &QAction::triggered, this, [this] { Guarded([this] { ShowAdvancedSearch(); }); });
+    static_cast<QVBoxLayout*>(iPage->layout())->insertWidget(0, fLibraryToolbar);
+}
+
 void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
 {
     QMenu* database = iMenuBar->addMenu(Tr("Database"));
@@ -493,12 +532,22 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     connect(advancedSearch, &QAction::triggered, this, [this] { Guarded([this] { ShowAdvancedSearch(); }); });
     connect(fSynchronizeMenu, &QMenu::aboutToShow, this, [this] { Guarded([this] { FillSynchronizeMenu(); }); });
     QMenu* exportMenu = database->addMenu(Tr("Export"));
+    fExportMenu = exportMenu;
     connect(exportMenu->addAction(Tr("Export Entire Library...")), &QAction::triggered, this,
             [this] { Guarded([this] { ExportEntireLibrary(); }); });
     fExportViewAction = exportMenu->addAction(Tr("Export Current View..."));
     connect(fExportViewAction, &QAction::triggered, this, [this] { Guarded([this] { ExportCurrentView(); }); });
     fExportSelectionAction = exportMenu->addAction(Tr("Export Selection..."));
     connect(fExportSelectionAction, &QAction::triggered, this, [this] { Guarded([this] { ExportSelection(); }); });
+    const auto addCloneAction = [this](QMenu* iMenu) {
+        QAction* clone = iMenu->addAction(Tr("Clone database..."));
+        connect(clone, &QAction::triggered, this, [this] { Guarded([this] { RunDialog(dmdCloneDatabase); }); });
+        fDialogActions.append({clone, dmdCloneDatabase});
+    };
+    addCloneAction(exportMenu);
+    addCloneAction(database);
+    fRunScriptAction = database->addAction(Tr("Run Script..."));
+    connect(fRunScriptAction, &QAction::triggered, this, [this] { Guarded([this] { RunScriptInteractive(); }); });
     database->addSeparator();
     QAction* reload = database->addAction(Tr("Reload"));
     reload->setShortcut(Qt::Key_F5);
@@ -519,6 +568,8 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
         connect(action, &QAction::triggered, this, [this, mode = mode] { fItemList->SetShowItemColors(mode); });
         fItemColorActions << action;
     }
+    connect(view->addAction(Tr("Select Library Columns...")), &QAction::triggered, this,
+            [this] { SelectTreeColumns(*fItemList->header(), this); });
     fRecursiveAction = view->addAction(Tr("Show items from subfolders"));
     fRecursiveAction->setCheckable(true);
     connect(fRecursiveAction, &QAction::triggered, this,
@@ -527,6 +578,132 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     fStationMenu = iMenuBar->addMenu(Tr("Station"));
     fStationMenuAction = fStationMenu->menuAction();
     AddHourTemplateMenu(iMenuBar, this, Instance(), fDBAccess.Get());
+
+    QMenu* administration = iMenuBar->addMenu(Tr("Administration"));
+    const auto addDialog = [this](QMenu* iMenu, const QString& iCaption, TDBMainFormDialog iDialog) {
+        QAction* action = iMenu->addAction(iCaption);
+        connect(action, &QAction::triggered, this, [this, iDialog] { Guarded([&] { RunDialog(iDialog); }); });
+        fDialogActions.append({action, iDialog});
+    };
+    addDialog(administration, Tr("Manage Templates..."), dmdManageTemplates);
+    addDialog(administration, Tr("Advertising Settings..."), dmdAdvertisingSettings);
+    addDialog(administration, Tr("Users and Groups..."), dmdManageUsers);
+    addDialog(administration, Tr("Configuration..."), dmdConfiguration);
+    fAdministrationMenuAction = administration->menuAction();
+
+    QMenu* help = iMenuBar->addMenu(Tr("Help"));
+    connect(help->addAction(Tr("System Log")), &QAction::triggered, this, [this] {
+        TLiveSystemLogViewerForm viewer(this, nullptr, Instance());
+        viewer.exec();
+    });
+    addDialog(help, Tr("SQL Console"), dmdSQLConsole);
+    fDarkModeAction = help->addAction(Tr("Dark Mode"));
+    fDarkModeAction->setCheckable(true);
+    connect(fDarkModeAction, &QAction::triggered, this, [this](bool iOn) { Guarded([&] { SetDarkMode(iOn); }); });
+    // "Check for Updates" has no service to ask here and stays out.
+    connect(help->addAction(Tr("About...")), &QAction::triggered, this, [this] {
+        TAboutForm about(this, Instance());
+        about.exec();
+    });
+}
+
+bool TDBMainForm::DialogAvailable(TDBMainFormDialog iDialog) const
+{
+    if (!DBMainFormDialogOpener(iDialog))
+        return false;
+    const bool sql = bool(Query<ISQLDBAccess>(fDBAccess.Get()));
+    switch (iDialog) {
+    case dmdAdvertisingSettings: return fAdvertisingAvailable;
+    case dmdManageUsers: return sql && fUsersAndGroupsAvailable;
+    case dmdCloneDatabase:
+    case dmdSQLConsole: return sql;
+    default: return true;
+    }
+}
+
+bool TDBMainForm::DialogEnabled(TDBMainFormDialog iDialog) const
+{
+    switch (iDialog) {
+    case dmdManageTemplates: return UserLevel() >= dbulManager;
+    case dmdManageUsers:
+    case dmdConfiguration: return UserLevel() >= dbulAdmin;
+    default: return true;
+    }
+}
+
+bool TDBMainForm::RunDialog(TDBMainFormDialog iDialog)
+{
+    const TDBMainFormDialogOpener opener = DBMainFormDialogOpener(iDialog);
+    if (!opener || !DialogAvailable(iDialog) || !DialogEnabled(iDialog))
+        return false;
+    if (iDialog == dmdManageUsers && fPermissions)
+        fPermissions->RequireUserLevel(fCurrentStation, dbulAdmin, QString());
+    if (!opener(*this))
+        return false;
+    // What the stored configuration a confirmed dialog changed reads again.
+    if (iDialog == dmdAdvertisingSettings)
+        fDBAccess->InvalidateConfigCache({ccpStationConfig});
+    else if (iDialog == dmdConfiguration)
+        fDBAccess->InvalidateConfigCache(AllDBCacheConfigParts);
+    return true;
+}
+
+void TDBMainForm::RunScriptInteractive()
+{
+    const TRef<IScriptingModule> scripting = ScriptingModule();
+    if (!scripting)
+        return;
+    QString file;
+    if (Hooks.PickScriptFile)
+        file = Hooks.PickScriptFile();
+    else {
+        const QString filter = QStringLiteral("Kestrova %1 (*.kvs *.kvsx);;%2 (*)").arg(Tr("Script files"), Tr("All files"));
+        file = QFileDialog::getOpenFileName(this, Tr("Run Script"),
+                                            GetDefaultDirectory(Instance()->GetConfig(), ddRunScript), filter);
+    }
+    if (file.isEmpty())
+        return;
+    try {
+        // The hour playlist is not edited in this window: the script gets none.
+        scripting->RunScript(file, {}, nullptr);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EMessage(Tr("Error running script: %1").arg(e.Message()));
+    }
+}
+
+bool TDBMainForm::UsersAndGroupsSupported() const
+{
+    // Users and groups came with schema version 25; asked only when the
+    // dialog is there to open.
+    const TRef<ISQLDBAccess> sql = Query<ISQLDBAccess>(fDBAccess.Get());
+    if (!sql || !DBMainFormDialogOpener(dmdManageUsers) || UserLevel() < dbulAdmin)
+        return false;
+    try {
+        const TRef<ISQLConnection> connection = sql->CreateSQLConnection();
+        const TRef<ISQLResultSet> row =
+            connection->PrepareStatement(QStringLiteral("SELECT value FROM config WHERE name='schemaversion'"))
+                ->ExecuteQueryPrepared();
+        return row->Next() && row->GetString(1).trimmed().toInt() >= 25;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+TRef<IScriptingModule> TDBMainForm::ScriptingModule() const
+{
+    IModuleList* modules = Instance() ? Instance()->GetModules() : nullptr;
+    return modules ? modules->Find<IScriptingModule>(false) : TRef<IScriptingModule>();
+}
+
+void TDBMainForm::SetDarkMode(bool iOn)
+{
+    if (fSkinManager)
+        fSkinManager->SetMode(iOn ? smDark : smLight);
+    if (!fSubWindow)
+        if (IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr)
+            config->WriteOnOff(QStringLiteral("preferences"), QStringLiteral("General"), QStringLiteral("DarkMode"), iOn);
 }
 
 void TDBMainForm::BuildStations()
@@ -605,6 +782,8 @@ void TDBMainForm::SwitchStation(const QString& iStationID)
     fContext->SetValue(QStringLiteral("DBStation"), TDataWrapper<QString>::Create(fCurrentStation));
     fItemList->SetStation(fCurrentStation);
     fFolderTree->SetStation(fCurrentStation);
+    if (fPlaylistPage)
+        fPlaylistPage->SetStation(fCurrentStation);
     UpdateCaption();
     for (const auto& handler : std::as_const(OnStationChange))
         handler(fCurrentStation);
@@ -696,6 +875,16 @@ void TDBMainForm::UpdateActions()
     for (int index = 0; index < fItemColorActions.size(); ++index)
         fItemColorActions[index]->setChecked(int(colors) == index);
     fRecursiveAction->setChecked(fFolderTree->RecursiveFolders());
+    fRunScriptAction->setVisible(bool(ScriptingModule()));
+    bool anyAdministration = false;
+    for (const auto& [action, dialog] : std::as_const(fDialogActions)) {
+        action->setVisible(DialogAvailable(dialog));
+        action->setEnabled(DialogEnabled(dialog));
+        if (action->menu() == nullptr && action->isVisible() && fAdministrationMenuAction->menu()->actions().contains(action))
+            anyAdministration = true;
+    }
+    fAdministrationMenuAction->setVisible(anyAdministration);
+    fDarkModeAction->setChecked(fSkinManager && fSkinManager->GetMode() == smDark);
 }
 
 void TDBMainForm::UpdateStatusText()

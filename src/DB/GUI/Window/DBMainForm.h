@@ -24,7 +24,9 @@
 #include "DB/GUI/Forms/AdvancedDatabaseSearchForm.h"
 #include "DB/GUI/Forms/InputQueryHistoryForm.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
+#include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/GUI/Window/DBMainFormProgressIndicator.h"
+#include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Windows/BaseInstanceForm.h"
 #include "Foundation/ProgressIndicator.h"
 
@@ -34,6 +36,7 @@
 #include <functional>
 
 class IDBPermissions;
+class IScriptingModule;
 class IFactoryClass;
 class IItemSearchQuery;
 class IDBLibrarySettingsExporter;
@@ -52,10 +55,12 @@ class QStatusBar;
 class QTabBar;
 class QTabWidget;
 class QTimer;
+class QToolBar;
 class TDBAccess;
 class TDBBrowserTreeView;
 class TDBItemTreeView;
 class TDBSyncForm;
+class TDBPlaylistPage;
 class TEditPlaylistItemForm;
 class TFormContext;
 
@@ -119,6 +124,8 @@ public:
         std::function<int(const QStringList& iFormats, int iSelected)> ChooseExportFormat;
         // Runs the voice-track recorder; empty while the playlist editor is not part of this window.
         std::function<void()> RunVoiceTrack;
+        // The script "Run Script..." runs, empty for Cancel.
+        std::function<QString()> PickScriptFile;
         // The import dialog and its progress window.
         TImportFilesInteractiveHooks Import;
     };
@@ -220,9 +227,17 @@ public:
     void FillSynchronizeMenu();
     void OpenSyncForm(const TDBStorageInfo& iStorage);
     void ReloadLibrary();
+    // The registered dialog with what follows its OK (DBMainFormDialogs.h);
+    // false when it is not offered, not allowed or was cancelled.
+    bool RunDialog(TDBMainFormDialog iDialog);
+    // The enabled, visible and checked states of the actions (the idle timer's).
+    void UpdateActions();
+    // "Run Script...": the chosen script runs through the scripting module;
+    // its error comes back as "Error running script: %s".
+    void RunScriptInteractive();
     void UpdateStatusText();
 
-    // What libraries above the window add to it (pages, menus): each runs
+    // What libraries above the window add to it (pages): each runs
     // on every new window once it is built. Registered at program start.
     using TExtension = std::function<void(TDBMainForm& iForm)>;
     static void RegisterExtension(TExtension iExtension);
@@ -230,9 +245,6 @@ public:
     QList<std::function<void(const QString& iStation)>> OnStationChange;
     QTabWidget* Pages() const { return fPages; }
     QMenuBar* MenuBar() const { return fMenuBar; }
-    // "Administration", made on first use before the "View" menu.
-    QMenu* AdministrationMenu();
-    bool IsAdministrator() const { return UserLevel() >= dbulAdmin; }
     IInterface* FormContext() const;
 
     // Parts for tests and the end-to-end checks.
@@ -243,6 +255,7 @@ public:
     QLineEdit* SearchBox() const { return fSearch; }
     TDBItemTreeView* ItemList() const { return fItemList; }
     TDBBrowserTreeView* FolderTree() const { return fFolderTree; }
+    TDBPlaylistPage* PlaylistPage() const { return fPlaylistPage; }
     QLabel* StatusLabel() const { return fStatusLabel; }
     QProgressBar* ProgressBar() const { return fProgressBar; }
     QAction* InboxAction() const { return fInboxAction; }
@@ -264,13 +277,13 @@ private:
     TDBAccess& Access() const;
     TDBUserLevel UserLevel() const;
     void BuildMenus(QMenuBar* iMenuBar);
+    void BuildLibraryToolbar(QWidget* iPage);
     void BuildStations();
     void FillStationTabs();
     void BuildLibrary(QWidget* iPage);
     void ReadSettings();
     void WriteSettings();
     void UpdateCaption();
-    void UpdateActions();
     void FillNewItemMenu();
     TRef<IPlaylistItem> PickReplacementFile();
     bool SaveCopyBeforeDeleting(IPlaylistItem* iItem);
@@ -284,6 +297,11 @@ private:
     void Show(const QString& iMessage);
     bool Ask(const QString& iQuestion, bool iYesDefault = false);
     void Guarded(const std::function<void()>& iAction);
+    bool DialogAvailable(TDBMainFormDialog iDialog) const;
+    bool DialogEnabled(TDBMainFormDialog iDialog) const;
+    TRef<IScriptingModule> ScriptingModule() const;
+    bool UsersAndGroupsSupported() const;
+    void SetDarkMode(bool iOn);
 
     const TRef<IDBAccess> fDBAccess;
     const bool fSubWindow;
@@ -310,7 +328,6 @@ private:
 
     QTabWidget* fPages = nullptr;
     QMenuBar* fMenuBar = nullptr;
-    QMenu* fAdministrationMenu = nullptr;
     QTabBar* fGroupTabs = nullptr;
     QTabBar* fStationTabs = nullptr;
     QMenu* fStationMenu = nullptr;
@@ -347,4 +364,14 @@ private:
     QTimer* fPFLTimer = nullptr;
     bool fDontSeek = false;
     QTimer* fActionTimer = nullptr;
+    QAction* fRunScriptAction = nullptr;
+    QMenu* fExportMenu = nullptr;
+    QToolBar* fLibraryToolbar = nullptr;
+    TDBPlaylistPage* fPlaylistPage = nullptr;
+    QAction* fDarkModeAction = nullptr;
+    QAction* fAdministrationMenuAction = nullptr;
+    QList<QPair<QAction*, TDBMainFormDialog>> fDialogActions;
+    TRef<ISkinManager> fSkinManager;
+    bool fAdvertisingAvailable = false;
+    bool fUsersAndGroupsAvailable = false;
 };

@@ -1,6 +1,7 @@
 #include "modules/DBAdvertising/Forms/DBAdvertisingWindowEntries.h"
 
 #include "DB/GUI/Window/DBMainForm.h"
+#include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "modules/DBAdvertising/Forms/DBAdvertisingMainForm.h"
 #include "modules/DBAdvertising/Forms/DBAdvertisingSettingsForm.h"
 #include "modules/DBReports/Forms/DBReportsForm.h"
@@ -27,11 +28,6 @@ void UpdatePageVisibility(TDBMainForm& iForm)
 
 void AddEntries(TDBMainForm& iForm)
 {
-    QAction* settings = iForm.AdministrationMenu()->addAction(
-        QCoreApplication::translate("TDBMainForm", "Advertising Settings..."));
-    settings->setObjectName(QStringLiteral("actAdvertisingSettings"));
-    QObject::connect(settings, &QAction::triggered, &iForm, [&iForm] { RunAdvertisingSettings(iForm); });
-
     auto* page = new TDBAdvertisingMainForm(iForm.Pages(), iForm.CurrentStation(), iForm.DBAccess(),
                                             iForm.FormContext(), iForm.Instance());
     page->setObjectName(QLatin1String(cPageName));
@@ -65,23 +61,26 @@ void RegisterDBAdvertisingWindowEntries()
     // Program start-up may run more than once in a process (tests).
     static const bool registered = [] {
         TDBMainForm::RegisterExtension(AddEntries);
+        RegisterDBMainFormDialog(dmdAdvertisingSettings, RunAdvertisingSettings);
         return true;
     }();
     Q_UNUSED(registered);
 }
 
-void RunAdvertisingSettings(TDBMainForm& iForm)
+bool RunAdvertisingSettings(TDBMainForm& iForm)
 {
     TDBAdvertisingSettingsForm form(&iForm, iForm.CurrentStation(), iForm.DBAccess(), iForm.FormContext(),
                                     iForm.Instance());
     if (form.exec() != QDialog::Accepted)
-        return;
-    iForm.DBAccess()->InvalidateConfigCache(AllDBCacheConfigParts);
+        return false;
+    // The window drops the station configuration's cache after a confirmed dialog.
+    iForm.DBAccess()->InvalidateConfigCache({ccpStationConfig});
     if (TDBAdvertisingMainForm* page = DBAdvertisingPage(iForm)) {
         page->ReloadAdConfig();
         page->ReloadAll();
     }
     UpdatePageVisibility(iForm);
+    return true;
 }
 
 TDBAdvertisingMainForm* DBAdvertisingPage(const TDBMainForm& iForm)

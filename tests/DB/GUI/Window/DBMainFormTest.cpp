@@ -22,6 +22,11 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
+#include "Remotes/Core/RemoteController.h"
+#include "Remotes/Network/TCPServerRemote.h"
+#include "Support/ExternalProcess.h"
+
+#include <QElapsedTimer>
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +40,7 @@
 #include <QTabWidget>
 #include <QSettings>
 #include <QSlider>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -828,7 +834,129 @@ TEST_F(DBMainFormTest, ExportsGoThroughTheChosenFormatWhoseSettingsAreKept)
     EXPECT_TRUE(fAccess->Requests.isEmpty());
 }
 
-TEST_F(DBMainFormTest, ExtensionsAddPagesAndAdministrationEntriesAndFollowTheStation)
+TEST_F(DBMainFormTest, AdministrationAndHelpOfferTheRegisteredDialogsByTheUserLevel)
+{
+    const auto menuOf = [](TDBMainForm& iForm, const QString& iTitle) -> QMenu* {
+        for (QMenu* menu : iForm.findChildren<QMenu*>())
+            if (menu->title() == iTitle)
+                return menu;
+        return nullptr;
+    };
+    const auto action = [](QMenu* iMenu, const QString& iText) -> QAction* {
+        for (QAction* candidate : iMenu->actions())
+            if (candidate->text() == iText)
+                return candidate;
+        return nullptr;
+    };
+    {
+        const auto form = Open();
+        form->UpdateActions();
+        QMenu* administration = menuOf(*form, QStringLiteral("Administration"));
+        ASSERT_TRUE(administration);
+        EXPECT_FALSE(administration->menuAction()->isVisible()) << "no dialog registered";
+        EXPECT_FALSE(action(menuOf(*form, QStringLiteral("Database")), QStringLiteral("Run Script..."))->isVisible())
+            << "no scripting module";
+    }
+    int configurations = 0;
+    int clones = 0;
+    RegisterDBMainFormDialog(dmdConfiguration, [&](TDBMainForm&) { return ++configurations, true; });
+    RegisterDBMainFormDialog(dmdCloneDatabase, [&](TDBMainForm&) { return ++clones, true; });
+    fAccess->Permissions->SetUserLevel(dbulManager);
+    {
+        const auto form = Open();
+        form->UpdateActions();
+        QAction* configuration = action(menuOf(*form, QStringLiteral("Administration")), QStringLiteral("Configuration..."));
+        EXPECT_TRUE(configuration->isVisible());
+        EXPECT_FALSE(configuration->isEnabled()) << "below administrator";
+        EXPECT_FALSE(form->RunDialog(dmdConfiguration));
+        EXPECT_FALSE(action(menuOf(*form, QStringLiteral("Database")), QStringLiteral("Clone database..."))->isVisible())
+            << "cloning needs an SQL access";
+        EXPECT_FALSE(form->RunDialog(dmdCloneDatabase));
+    }
+    fAccess->Permissions->SetUserLevel(dbulAdmin);
+    {
+        const auto form = Open();
+        form->UpdateActions();
+        action(menuOf(*form, QStringLiteral("Administration")), QStringLiteral("Configuration..."))->trigger();
+        EXPECT_EQ(configurations, 1);
+        EXPECT_EQ(clones, 0);
+
+        // Dark mode is the stand-alone window's setting.
+        QAction* dark = action(menuOf(*form, QStringLiteral("Help")), QStringLiteral("Dark Mode"));
+        ASSERT_TRUE(dark);
+        dark->trigger();
+        EXPECT_TRUE(fConfig->ReadOnOff(QStringLiteral("preferences"), QStringLiteral("General"), QStringLiteral("DarkMode"), false));
+    }
+    RegisterDBMainFormDialog(dmdConfiguration, {});
+    RegisterDBMainFormDialog(dmdCloneDatabase, {});
+}
+
+TEST_F(DBMainFormTest, TheLibraryToolbarHoldsTheLibraryCommandsAndOpensItsMenusFromTheButton)
+{
+    const auto form = Open();
+    auto* toolbar = form->findChild<QToolBar*>(QStringLiteral("tbLibrary"));
+    ASSERT_TRUE(toolbar);
+    QStringList captions;
+    for (QAction* action : toolbar->actions())
+        captions << action->text();
+    EXPECT_EQ(captions, (QStringList{"New Folder", "Delete Folder", "New Item", "Delete Item", "Inbox", "Synchronize",
+                                     "Export", "Search..."}));
+    auto* newItem = qobject_cast<QToolButton*>(toolbar->widgetForAction(toolbar->actions().at(2)));
+    ASSERT_TRUE(newItem);
+    EXPECT_EQ(newItem->popupMode(), QToolButton::InstantPopup);
+}
+
+TEST_F(DBMainFormTest, ACommandFromTheTCPRemoteOpensTheItemAndVTOpenNeedsTheActiveWindow)
+{
+    IInstanceData* instance = &fEnvironment.Instance();
+    const TRef<TRemoteController> controller = MakeInstanceObject<TRemoteController>(instance);
+    fEnvironment.Instance().SetRemoteController(controller.Get());
+    const TRef<TTCPServerRemote> tcp = MakeInstanceObject<TTCPServerRemote>(instance);
+    tcp->SetField(QStringLiteral("Port"), 0);
+    tcp->SetField(QStringLiteral("BindIP"), QStringLiteral("127.0.0.1"));
+    controller->Add(tcp.Get());
+    tcp->SetActive(true);
+    ASSERT_NE(tcp->ListeningPort(), 0);
+    const auto send = [&](const QByteArray& iLines) {
+        const TProcessResult socat = RunExternal(
+            QStringLiteral("socat"), {QStringLiteral("-"), QStringLiteral("TCP:127.0.0.1:%1").arg(tcp->ListeningPort())},
+            iLines);
+        EXPECT_EQ(socat.ExitCode, 0) << socat.Errors.toStdString();
+    };
+    const auto processUntil = [](const std::function<bool()>& iCondition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!iCondition() && timer.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return iCondition();
+    };
+
+    FileItem(QStringLiteral("7"));
+    {
+        const auto form = Open();
+        int voiceTracks = 0;
+        form->Hooks.RunVoiceTrack = [&voiceTracks] { ++voiceTracks; };
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        send("DB EDIT 7\r\nVT OPEN\r\n");
+        ASSERT_TRUE(processUntil([&] { return form->EditItemForms().size() == 1; }));
+        EXPECT_EQ(form->EditItemForms().first()->Item()->GetDatabaseID(), QStringLiteral("7"));
+        // The window was not the active one: the voice track stayed closed.
+        QApplication::processEvents();
+        EXPECT_EQ(voiceTracks, 0);
+        // Once it is the active window, it is.
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        send("VT OPEN\r\n");
+        EXPECT_TRUE(processUntil([&] { return voiceTracks == 1; }));
+        for (const QPointer<TEditPlaylistItemForm>& dialog : form->EditItemForms())
+            delete dialog.data();
+    }
+    tcp->SetActive(false);
+    fEnvironment.Instance().SetRemoteController(nullptr);
+
+TEST_F(DBMainFormTest, ExtensionsAddPagesAndFollowTheStation)
 {
     // Registered once for the process; only this test's windows take part.
     static bool active = false;
@@ -838,7 +966,6 @@ TEST_F(DBMainFormTest, ExtensionsAddPagesAndAdministrationEntriesAndFollowTheSta
             if (!active)
                 return;
             iForm.Pages()->addTab(new QWidget(iForm.Pages()), QStringLiteral("Extra"));
-            iForm.AdministrationMenu()->addAction(QStringLiteral("Extra Settings..."));
             iForm.OnStationChange.append([](const QString& iStation) { switched << iStation; });
         });
         return true;
@@ -849,14 +976,9 @@ TEST_F(DBMainFormTest, ExtensionsAddPagesAndAdministrationEntriesAndFollowTheSta
     const auto form = Open();
     active = false;
     EXPECT_EQ(form->Pages()->tabText(form->Pages()->count() - 1), QStringLiteral("Extra"));
-    const QList<QAction*> menus = form->MenuBar()->actions();
-    ASSERT_GE(menus.size(), 3);
-    EXPECT_EQ(menus[1]->text(), QStringLiteral("Administration"));
-    EXPECT_EQ(form->AdministrationMenu()->actions().size(), 1);
     form->SwitchStation(QStringLiteral("2"));
     EXPECT_EQ(switched, QStringList{QStringLiteral("2")});
-    // Windows made without the extension have no Administration menu.
+    // A window made while the extension stays out has no such page.
     const auto plain = Open();
-    for (QAction* menu : plain->MenuBar()->actions())
-        EXPECT_NE(menu->text(), QStringLiteral("Administration"));
+    EXPECT_NE(plain->Pages()->tabText(plain->Pages()->count() - 1), QStringLiteral("Extra"));
 }
