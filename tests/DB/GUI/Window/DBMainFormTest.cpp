@@ -955,6 +955,7 @@ TEST_F(DBMainFormTest, ACommandFromTheTCPRemoteOpensTheItemAndVTOpenNeedsTheActi
     }
     tcp->SetActive(false);
     fEnvironment.Instance().SetRemoteController(nullptr);
+}
 
 TEST_F(DBMainFormTest, ExtensionsAddPagesAndFollowTheStation)
 {
