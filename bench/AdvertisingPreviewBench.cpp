@@ -6,7 +6,6 @@
 // region switch < 50 ms, plays total < 10 ms.
 
 #include "Classes/Config/EnumerationTables.h"
-#include "Classes/Fakes/FakeDBAccessBase.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/Factory.h"
@@ -18,6 +17,7 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistConstructors.h"
 #include "modules/DBAdvertising/CampaignWeekEntries.h"
+#include "modules/DBAdvertising/Forms/CampaignStoreTestDB.h"
 #include "modules/DBAdvertising/Forms/DBAdvertisingMainForm.h"
 
 #include "GUIBenchSupport.h"
@@ -28,55 +28,6 @@
 #include <random>
 
 namespace {
-
-class TBenchDB final : public TFakeDBAccessBase
-{
-public:
-    explicit TBenchDB(IInstanceData* iInstance) : fInstance(iInstance) {}
-
-    QString GetConfigValue(const QString&, const QString& iDefault) override { return iDefault; }
-    QString GetDatabaseUniqueID() override { return QStringLiteral("{DB}"); }
-    QString AddPlaylistItem(IPlaylistItem*, const QString&) override { return QString(); }
-    TDBOptions GetOptions() override { return {}; }
-    TPlaylistVersionInfo GetPlaylistVersionInfo(const QString&, TDateTime, int) override { return {}; }
-    TRef<IPlaylist> GetPlaylist(TDateTime, const QString&, int, TPlaylistVersionInfo&) override { return {}; }
-    void SavePlaylist(const QString&, TDateTime, int, IPlaylist*) override {}
-    QString GetStationConfigValue(const QString&, const QString& iName, const QString& iDefault) override
-    {
-        return iName == QLatin1String("AdvertisingConfig") ? AdConfig : iDefault;
-    }
-    TRef<IPersistentStorage> ProcessRequestForStation(const QString&, const QString&, const QString&, IStrings*,
-                                                      IPersistentStorage*, IProgressIndicator*) override
-    {
-        return Campaigns->Clone();
-    }
-    TRef<IPersistentArray> GetPlaylistItemDataMulti(IStrings* iIDs, bool, IProgressIndicator*) override
-    {
-        const TRef<IPersistentArray> result = CreatePersistentArray();
-        for (int index = 0; index < iIDs->GetCount(); ++index)
-            result->AddObject()->SetString(QStringLiteral("ID"), iIDs->GetItem(index));
-        return result;
-    }
-    TRef<IPlaylistItem> DeserializePlaylistItem(IPersistentObject* iObject) override
-    {
-        return CreatePlaylistItem(iObject->FindString(QStringLiteral("ID"), QString()), false);
-    }
-    TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID, bool) override
-    {
-        const TRef<IPlaylistItem> item = fInstance->GetFactory()->CreateDummyPlaylistItem();
-        item->SetDatabaseID(iID);
-        item->SetTitle(QStringLiteral("Spot ") + iID);
-        item->SetDuration(30);
-        return item;
-    }
-
-    QString AdConfig;
-    TRef<IPersistentArray> Campaigns = CreatePersistentArray();
-
-private:
-    ~TBenchDB() override = default;
-    IInstanceData* fInstance;
-};
 
 struct TBed
 {
@@ -94,7 +45,7 @@ struct TBed
         Factory = std::make_unique<TFactory>(&Instance, std::move(constructors));
         Instance.SetFactory(Factory.get());
         RegisterPlaylistItemClasses(*Factory);
-        DB = MakeRef<TBenchDB>(&Instance);
+        DB = MakeRef<TAdvertisingTabDB>(&Instance, Store);
         QStringList blocks;
         for (int block = 0; block < MAX_DB_AD_BLOCK; ++block)
             blocks.append(QStringLiteral("{\"RegionCount\":255}"));
@@ -110,14 +61,15 @@ struct TBed
             for (int region = 1; region <= 255; ++region)
                 if (generator() % 3 == 0)
                     campaign.Regions.set(size_t(region));
-            DB->Campaigns->Add(campaign.Save(true));
+            Store.BySpot[campaign.Item].append(campaign.Save(true));
         }
         Form = std::make_unique<TDBAdvertisingMainForm>(nullptr, QStringLiteral("S1"), DB.Get(), nullptr, &Instance);
     }
 
     TFakeInstanceData Instance;
     std::unique_ptr<TFactory> Factory;
-    TRef<TBenchDB> DB;
+    TCampaignStore Store;
+    TRef<TAdvertisingTabDB> DB;
     std::unique_ptr<TDBAdvertisingMainForm> Form;
 };
 
