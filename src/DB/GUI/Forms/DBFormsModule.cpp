@@ -2,6 +2,7 @@
 
 #include "DB/GUI/Forms/BaseConfigurableSQLDatabaseConfigForm.h"
 #include "DB/GUI/Forms/EditItemSearchQueryForm.h"
+#include "DB/GUI/Forms/ItemPages/DBEditPlaylistItemPageForm.h"
 #include "DB/GUI/Forms/ItemPages/DBHistoryEditPlaylistItemPageForm.h"
 #include "DB/GUI/Forms/Browsers/DatabaseBrowserPaneClasses.h"
 #include "DB/GUI/Forms/DBPermissionsConfigForm.h"
@@ -24,6 +25,7 @@ KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TNetworkSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseConfigurableSQLDatabaseConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEditItemSearchQueryForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDBEditPlaylistItemPageForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TDBHistoryEditPlaylistItemPageForm>(), 0));
     // The database panes of the side panel, then the clock panes that the
     // "Add" menu lists after them.
