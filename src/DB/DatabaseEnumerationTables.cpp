@@ -76,7 +76,8 @@ void RegisterDatabaseEnumerationTables()
         Register<TDBItemListFormat>("ilf_");
         Register<TDBCampaignPosition>("cp", {"Anywhere", "Towards beginning", "Towards end"});
         Register<TDBImporterFolderOption>("ifo", {"Import playlist files as Embedded Playlist items"});
-        Register<TDBReportType>("rt");
+        Register<TDBReportType>(
+            "rt", {"On Air Log", "Item Statistics", "Artist Statistics", "Item Type Statistics"});
         Register<TDBSchedulerPeriodPreset>(
             "spp", {"Custom", "Today", "Tomorrow", "One week, from today", "One week, from tomorrow", "Next week"});
         Register<TDBSchedulerRuntimeOption>(

@@ -71,6 +71,8 @@
 #include "modules/MiscDatabases/MiscDatabasesModule.h"
 #include "modules/MiscDatabases/Forms/MiscDatabasesFormsModule.h"
 #include "modules/DBReports/DBReportsModule.h"
+#include "modules/DBReports/Forms/DBReportsWindowEntries.h"
+#include "modules/DBAdvertising/Forms/DBAdvertisingWindowEntries.h"
 #include "modules/DBServer/DBServerModule.h"
 #include "modules/DBClient/Forms/DBClientFormsModule.h"
 #include "modules/DBServer/Forms/DBServerFormsModule.h"
@@ -274,6 +276,8 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBAdvertisingBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TDBReportsModule>());
+    RegisterDBAdvertisingWindowEntries();
+    RegisterDBReportsWindowEntries();
     ModuleRegistry().RegisterModule(ClassOf<TNexusCoreModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNexusSyncModule>());
     ModuleRegistry().RegisterModule(ClassOf<TNexusDatabaseModule>());

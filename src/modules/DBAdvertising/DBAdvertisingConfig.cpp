@@ -11,8 +11,10 @@
 
 namespace {
 
-// Far above any station's hour; keeps a bad caller from allocating without bound.
-constexpr int cMaxAdBlockCount = 4096;
+// Campaigns book blocks 1..MAX_DB_AD_BLOCK and the preview keeps regions
+// 0..255: a stored list beyond either would index past them.
+constexpr int cMaxAdBlockCount = MAX_DB_AD_BLOCK;
+constexpr int cMaxAdRegionCount = 255;
 
 QString Tr(const char* iText)
 {
@@ -67,6 +69,13 @@ int IntegerOf(const IPersistentObject& iObject, const QString& iName, int iDefau
     return (value >= -2147483648.0 && value <= 2147483647.0) ? int(value) : iDefault;
 }
 
+// A value outside iMin..iMax is read as missing.
+int BoundedIntegerOf(const IPersistentObject& iObject, const QString& iName, int iMin, int iMax, int iDefault)
+{
+    const int value = IntegerOf(iObject, iName, iDefault);
+    return value >= iMin && value <= iMax ? value : iDefault;
+}
+
 } // namespace
 
 TDBAdvertisingConfig::TDBAdvertisingConfig(IInstanceData* iInstance, const QString& iJSON)
@@ -108,8 +117,9 @@ void TDBAdvertisingConfig::Load(const IPersistentObject& iValue)
     std::vector<TAdBlockInfo> blocks;
     TRef<IPersistentArray> array;
     if (iValue.FindArray(QStringLiteral("Blocks"), array)) {
-        blocks.resize(size_t(array->GetCount()) + 1);
-        for (int index = 0; index < array->GetCount(); ++index) {
+        const int count = std::min(array->GetCount(), cMaxAdBlockCount);
+        blocks.resize(size_t(count) + 1);
+        for (int index = 0; index < count; ++index) {
             const int number = index + 1;
             const TRef<IPersistentStorage> item = array->GetItem(index);
             if (item->GetType() != ptObject) {
@@ -119,8 +129,8 @@ void TDBAdvertisingConfig::Load(const IPersistentObject& iValue)
             const TRef<IPersistentObject> object = item->AsObject();
             TAdBlockInfo& block = blocks[size_t(number)];
             block.Name = object->FindString(QStringLiteral("Name"), QString());
-            block.Source = IntegerOf(*object, QStringLiteral("Source"), 0);
-            block.RegionCount = IntegerOf(*object, QStringLiteral("RegionCount"), 0);
+            block.Source = BoundedIntegerOf(*object, QStringLiteral("Source"), 0, cAdImportSourceCount, 0);
+            block.RegionCount = BoundedIntegerOf(*object, QStringLiteral("RegionCount"), 0, cMaxAdRegionCount, 0);
             block.Opener = object->FindString(QStringLiteral("Opener"), QString());
             block.Closer = object->FindString(QStringLiteral("Closer"), QString());
             block.Inliner = object->FindString(QStringLiteral("Inliner"), QString());

@@ -778,3 +778,62 @@ TEST_F(AdvertisingInPlaylistsTest, TheProgramsAdvertisingRefreshGoesThroughTheMo
     EXPECT_EQ(UpdateAdvertising(&fInstance, playlist.Get()).Changed, 1);
     fInstance.SetModules(nullptr);
 }
+
+TEST_F(DBAdvertisingTest, StoredValuesOutsideTheBlockRegionAndSourceRangesAreDroppedAsRead)
+{
+    struct TCase
+    {
+        const char* Block;
+        int Source;
+        int RegionCount;
+    };
+    const TCase cases[] = {
+        {"{\"Source\":8,\"RegionCount\":255}", 8, 255},
+        {"{\"Source\":9,\"RegionCount\":256}", 0, 0},
+        {"{\"Source\":-1,\"RegionCount\":-1}", 0, 0},
+        {"{\"Source\":1e12,\"RegionCount\":1e12}", 0, 0},
+    };
+    for (const TCase& test : cases) {
+        const TDBAdvertisingConfig config(&fInstance,
+                                          QStringLiteral("{\"Blocks\":[%1]}").arg(QLatin1String(test.Block)));
+        ASSERT_EQ(config.GetBlockCount(), 1) << test.Block;
+        EXPECT_EQ(config.Block(1).Source, test.Source) << test.Block;
+        EXPECT_EQ(config.Block(1).RegionCount, test.RegionCount) << test.Block;
+    }
+
+    // Campaigns book at most 128 blocks: a longer list keeps the first 128.
+    QStringList blocks;
+    for (int number = 1; number <= 200; ++number)
+        blocks.append(QStringLiteral("{\"Name\":\"B%1\"}").arg(number));
+    const TDBAdvertisingConfig config(&fInstance,
+                                      QStringLiteral("{\"Blocks\":[%1]}").arg(blocks.join(QLatin1Char(','))));
+    ASSERT_EQ(config.GetBlockCount(), MAX_DB_AD_BLOCK);
+    EXPECT_EQ(config.Block(MAX_DB_AD_BLOCK).Name, QStringLiteral("B128"));
+    TDBAdvertisingConfig counted(&fInstance, QString());
+    EXPECT_THROW(counted.SetBlockCount(MAX_DB_AD_BLOCK + 1), EArgumentOutOfRangeException);
+}
+
+TEST_F(DBAdvertisingTest, TheIndentedExportIsValidForJqAndItsEditsReadBack)
+{
+    TDBAdvertisingConfig config(&fInstance, QString());
+    config.Blocks[2].Name = QStringLiteral("Morning \"news\" \u00e9");
+    config.Blocks[3].ContainerColor = TColor(0x00FF8040);
+    const QByteArray exported = config.Save()->AsJSon(true, true).toUtf8();
+
+    QProcess jq;
+    jq.start(QStringLiteral("jq"), {QStringLiteral("-c"),
+                                    QStringLiteral(".Blocks[0].Name = \"Edited\" | .Blocks[1].RegionCount = 12")});
+    ASSERT_TRUE(jq.waitForStarted(30000));
+    jq.write(exported);
+    jq.closeWriteChannel();
+    ASSERT_TRUE(jq.waitForFinished(30000));
+    ASSERT_EQ(jq.exitCode(), 0) << jq.readAllStandardError().toStdString();
+
+    const TDBAdvertisingConfig edited(&fInstance, QString::fromUtf8(jq.readAllStandardOutput()));
+    ASSERT_EQ(edited.GetBlockCount(), 4);
+    EXPECT_EQ(edited.Block(1).Name, QStringLiteral("Edited"));
+    EXPECT_EQ(edited.Block(2).Name, config.Block(2).Name);
+    EXPECT_EQ(edited.Block(2).RegionCount, 12);
+    EXPECT_EQ(edited.Block(3).ContainerColor, config.Block(3).ContainerColor);
+    EXPECT_EQ(edited.Block(4).ContainerColor, clNone);
+}

@@ -82,6 +82,7 @@
 #include <QButtonGroup>
 
 #include <cmath>
+#include <vector>
 #include <QVBoxLayout>
 
 KV_DEFINE_CLASS(TDBMainForm, [](TClassInfoBuilder<TDBMainForm>&) {})
@@ -134,6 +135,16 @@ TRef<IProgressIndicator> TDBMainFormProgressProvider::CreateProgressIndicator(co
     return MakeRef<TDBMainFormProgressIndicator>(fParts, iTitle);
 }
 
+namespace {
+
+std::vector<TDBMainForm::TExtension>& Extensions()
+{
+    static std::vector<TDBMainForm::TExtension> extensions;
+    return extensions;
+}
+
+} // namespace
+
 TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDBAccess)
     : TDBMainForm(iOwner, iInstance, iDBAccess, false)
 {
@@ -179,6 +190,7 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* menuBar = new QMenuBar(this);
+    fMenuBar = menuBar;
     layout->setMenuBar(menuBar);
 
     fGroupTabs = new QTabBar(this);
@@ -211,6 +223,8 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     fPlaylistPage = new TDBPlaylistPage(fPages, Instance(), fDBAccess.Get(), fCurrentStation);
     fPages->addTab(fPlaylistPage, Tr("Playlist"));
     fPlaylistPage->ShowHour(TDateTime::Now());
+    for (const TExtension& extension : Extensions())
+        extension(*this);
 
     // Inbox: only with an inbox folder and for managers.
     const bool inbox = !fInboxFolder.isEmpty() && UserLevel() >= dbulManager;
@@ -286,6 +300,13 @@ bool TDBMainForm::Ask(const QString& iQuestion, bool iYesDefault)
                                  QMessageBox::Yes | QMessageBox::No,
                                  iYesDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
+
+void TDBMainForm::RegisterExtension(TExtension iExtension)
+{
+    Extensions().push_back(std::move(iExtension));
+}
+
+IInterface* TDBMainForm::FormContext() const { return fContext.Get(); }
 
 void TDBMainForm::Guarded(const std::function<void()>& iAction)
 {
@@ -769,6 +790,8 @@ void TDBMainForm::SwitchStation(const QString& iStationID)
     if (fPlaylistPage)
         fPlaylistPage->SetStation(fCurrentStation);
     UpdateCaption();
+    for (const auto& handler : std::as_const(OnStationChange))
+        handler(fCurrentStation);
     for (QAction* action : fStationMenu->actions()) {
         const int index = action->data().toInt();
         action->setChecked(index >= 0 && index < fStations.size() && fStations[index].ID == fCurrentStation);

@@ -242,6 +242,16 @@ public:
     void RunScriptInteractive();
     void UpdateStatusText();
 
+    // What libraries above the window add to it (pages): each runs
+    // on every new window once it is built. Registered at program start.
+    using TExtension = std::function<void(TDBMainForm& iForm)>;
+    static void RegisterExtension(TExtension iExtension);
+    // Told after every station switch, with the new station's ID.
+    QList<std::function<void(const QString& iStation)>> OnStationChange;
+    QTabWidget* Pages() const { return fPages; }
+    QMenuBar* MenuBar() const { return fMenuBar; }
+    IInterface* FormContext() const;
+
     // Parts for tests and the end-to-end checks.
     QMenu* StationMenu() const { return fStationMenu; }
     QMenu* SynchronizeMenu() const { return fSynchronizeMenu; }
@@ -322,6 +332,7 @@ private:
     QList<QPointer<TDBSyncForm>> fSyncForms;
 
     QTabWidget* fPages = nullptr;
+    QMenuBar* fMenuBar = nullptr;
     QTabBar* fGroupTabs = nullptr;
     QTabBar* fStationTabs = nullptr;
     QMenu* fStationMenu = nullptr;

@@ -38,6 +38,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <QSettings>
 #include <QSlider>
 #include <QToolBar>
@@ -980,4 +982,31 @@ TEST_F(DBMainFormTest, TheTemplatesMenuOpensTheMiniSchedulerAndAdministrationThe
             << administration.join(u'|').toStdString();
     }
     RegisterDBMainFormDialog(dmdManageTemplates, {});
+}
+
+TEST_F(DBMainFormTest, ExtensionsAddPagesAndFollowTheStation)
+{
+    // Registered once for the process; only this test's windows take part.
+    static bool active = false;
+    static QStringList switched;
+    static const bool registered = [] {
+        TDBMainForm::RegisterExtension([](TDBMainForm& iForm) {
+            if (!active)
+                return;
+            iForm.Pages()->addTab(new QWidget(iForm.Pages()), QStringLiteral("Extra"));
+            iForm.OnStationChange.append([](const QString& iStation) { switched << iStation; });
+        });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    active = true;
+    fAccess->Stations = {{QStringLiteral("1"), QStringLiteral("One")}, {QStringLiteral("2"), QStringLiteral("Two")}};
+    const auto form = Open();
+    active = false;
+    EXPECT_EQ(form->Pages()->tabText(form->Pages()->count() - 1), QStringLiteral("Extra"));
+    form->SwitchStation(QStringLiteral("2"));
+    EXPECT_EQ(switched, QStringList{QStringLiteral("2")});
+    // A window made while the extension stays out has no such page.
+    const auto plain = Open();
+    EXPECT_NE(plain->Pages()->tabText(plain->Pages()->count() - 1), QStringLiteral("Extra"));
 }
