@@ -10,7 +10,7 @@
 #include "DB/DBTools.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
-#include "GUI/CatalogueTrackSearch.h"
+#include "Classes/FileAccess/CatalogueTrackSearch.h"
 #include "GUI/Tools/SelectItemForm.h"
 #include "GUI/Windows/FormContext.h"
 #include "Playlist/Items/PlaylistItemIntf.h"

@@ -4,12 +4,14 @@
 #include "Classes/Lists/StandardAttributes.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
-#include "GUI/CatalogueTrackSearch.h"
+#include "Classes/FileAccess/CatalogueTrackSearch.h"
 #include "GUI/GUITestSupport.h"
 #include "Playlist/Items/DummyPlaylistItem.h"
+#include "Support/MarkingTranslator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -174,6 +176,28 @@ TEST_F(EditAttributesFormTest, AnEditedControlWritesWhatItShows)
     form->Table()->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Mood")));
     form->Table()->setItem(row, 1, new QTableWidgetItem(QString()));
     EXPECT_EQ(form->GetValues()->ToStringArray(), (QStringList{"Live=yes", "Released=2024-13-01", "Mood2=x"}));
+}
+
+// Another instance may run in another language: the stored word is the
+// untranslated one, and every form of it reads as checked.
+TEST_F(EditAttributesFormTest, ACheckBoxStoresTheUntranslatedYes)
+{
+    TMarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    const TRef<TStandardAttributeList> list = List({{"Live", akCheck, {}}});
+    const auto form = Form(list.Get());
+    auto* check = qobject_cast<QCheckBox*>(form->Attributes()[0].EditControl);
+    for (const char* given : {"yes", "xx:yes", "1", "Yes"}) {
+        SCOPED_TRACE(given);
+        form->SetValues(Values({QStringLiteral("Live=") + QString::fromLatin1(given)}).Get());
+        EXPECT_TRUE(check->isChecked());
+        check->setChecked(false);
+        check->setChecked(true);
+        EXPECT_EQ(form->GetValues()->ToStringArray(), QStringList{"Live=yes"});
+    }
+    form->SetValues(Values({"Live=no"}).Get());
+    EXPECT_FALSE(check->isChecked());
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST_F(EditAttributesFormTest, ClearKeepsListsTrackIDsAndItemReferences)

@@ -1,4 +1,4 @@
-#include "GUI/CatalogueTrackSearch.h"
+#include "Classes/FileAccess/CatalogueTrackSearch.h"
 
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/FileAccess/IdHTTPEx.h"
