@@ -143,7 +143,8 @@ TTrackCueDataItemConfigForm::TTrackCueDataItemConfigForm(QWidget* iOwner, IInter
     form->addRow(Translated("Filename:"), fFilenameEdit);
     form->addRow(Translated("ID:"), fDatabaseIDEdit);
     form->addRow(Translated("Type:"), fItemTypeCombo);
-    fAttributesEditor = new TEditAttributesForm(Tabs(), iInstance ? iInstance->GetStandardAttributes() : nullptr);
+    fAttributesEditor = new TEditAttributesForm(
+        Tabs(), false, iInstance ? iInstance->GetStandardAttributes() : nullptr, iContext, iInstance);
     fAttributesEditor->SetEmbedded(true);
     Tabs()->addTab(fAttributesEditor, Translated("Attributes"));
 }

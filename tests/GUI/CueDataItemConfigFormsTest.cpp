@@ -9,6 +9,8 @@
 #include "Playlist/Items/CueData/TrackCueDataItem.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QTest>
 
@@ -108,16 +110,19 @@ TEST_F(CueDataItemConfigFormsTest, ATrackMarkerFormEditsTheTrackAndItsAttributes
     EXPECT_EQ(form.FilenameEdit()->text(), QStringLiteral("/music/song.mp3"));
     EXPECT_EQ(form.DatabaseIDEdit()->text(), QStringLiteral("42"));
     EXPECT_EQ(form.ItemTypeCombo()->currentText(), QStringLiteral("Jingle"));
+    // The standard attribute has its own field, the other one a grid row.
+    ASSERT_EQ(form.AttributesEditor()->Attributes().size(), 1);
+    auto* moodEdit = qobject_cast<QLineEdit*>(form.AttributesEditor()->Attributes()[0].EditControl);
+    ASSERT_NE(moodEdit, nullptr);
+    EXPECT_EQ(moodEdit->text(), QString());
     QTableWidget* table = form.AttributesEditor()->Table();
-    ASSERT_EQ(table->rowCount(), 2);
-    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Mood"));
-    EXPECT_EQ(table->item(0, 1)->text(), QString());
-    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("Tempo"));
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Tempo"));
 
     form.TitleEdit()->setText(QStringLiteral("Other Song"));
     form.ItemTypeCombo()->setCurrentIndex(pitMusic);
-    table->item(0, 1)->setText(QStringLiteral("calm"));
-    table->item(1, 1)->setText(QString());
+    moodEdit->setText(QStringLiteral("calm"));
+    table->item(0, 1)->setText(QString());
     form.Save(marker.Get());
     EXPECT_EQ(marker->GetTitle(), QStringLiteral("Other Song"));
     EXPECT_EQ(marker->GetArtist(), QStringLiteral("Band"));

@@ -3,6 +3,7 @@
 #include "DB/GUI/Forms/DBDialogTools.h"
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
+#include "GUI/EditAttributesForm.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -129,3 +130,18 @@ bool SelectItemForEdit(IInstanceData* iInstance, IInterface* iContext, IDBAccess
     double duration = 0;
     return SelectItemForEditWithDuration(iInstance, iContext, iAccess, duration, ioID, iEdit, iShow);
 }
+
+namespace {
+
+// The attribute editor's "Database Item" rows pick and show items as every
+// item reference of the database dialogs does.
+const bool cAttributeItemPickerRegistered = [] {
+    SetAttributeItemPicker(
+        {[](IInstanceData* iInstance, IInterface* iContext, IDBAccess* iAccess, QString& ioID, QLineEdit* iEdit) {
+             return SelectItemForEdit(iInstance, iContext, iAccess, ioID, iEdit);
+         },
+         [](IDBAccess* iAccess, QLineEdit* iEdit, const QString& iID) { DisplayItemInEdit(iAccess, iEdit, iID); }});
+    return true;
+}();
+
+} // namespace

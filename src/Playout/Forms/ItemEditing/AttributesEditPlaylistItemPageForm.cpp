@@ -34,12 +34,15 @@ void TAttributesEditPlaylistItemPageForm::DoLoadItem()
     TBaseEditPlaylistItemPageForm::DoLoadItem();
     // The standard attributes may have changed since the last item.
     delete fEditor;
-    fEditor = new TEditAttributesForm(this, Instance() ? Instance()->GetStandardAttributes() : nullptr);
+    fEditor = new TEditAttributesForm(this, true, Instance() ? Instance()->GetStandardAttributes() : nullptr,
+                                      Context(), Instance());
     fEditor->SetEmbedded(true);
     layout()->addWidget(fEditor);
     fEditor->show();
-    if (IPlaylistItem* item = Item())
+    if (IPlaylistItem* item = Item()) {
+        fEditor->SetItem(item);
         fEditor->SetValues(item->GetAttributes().Get());
+    }
 }
 
 void TAttributesEditPlaylistItemPageForm::DoSaveItem()

@@ -15,6 +15,8 @@
 #include "GUI/TextPlaylistTreeView.h"
 #include "Playlist/Containers/NewsContainerPlaylistItem.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "GUI/EditAttributesForm.h"
+#include "Playout/Forms/ItemEditing/AttributesEditPlaylistItemPageForm.h"
 #include "Playout/Forms/ItemEditing/AutoFileContainerEditPlaylistItemPageForm.h"
 #include "Playout/Forms/ItemEditing/ContainerEditPlaylistItemPageForm.h"
 #include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
@@ -31,6 +33,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -217,6 +220,34 @@ TEST_F(ItemEditorPagesTest, GeneralPageTitleGoesIntoTheCloneAsTypedAndSaveWrites
     EXPECT_EQ(item->GetComment(), QStringLiteral("line 1\nline 2"));
     EXPECT_EQ(item->GetExternalID(), QStringLiteral("X-7"));
     EXPECT_EQ(item->GetAttributes()->GetCount(), 0) << "the attributes page writes them back";
+}
+
+TEST_F(ItemEditorPagesTest, TheAttributesPageEditsTheInstanceStandardAttributesInTheirControls)
+{
+    const TRef<TStandardAttributeList> standard = MakeInstanceObject<TStandardAttributeList>(&fInstance, true);
+    for (const auto& [name, kind] : {std::pair{"Live", akCheck}, std::pair{"Store", akITunesTrackID}}) {
+        const TRef<TStandardAttribute> attribute = MakeInstanceObject<TStandardAttribute>(&fInstance);
+        attribute->SetName(QString::fromLatin1(name));
+        attribute->SetKind(kind);
+        standard->Add(attribute.Get());
+    }
+    fInstance.SetStandardAttributes(standard.Get());
+    const TRef<IPlaylistItem> item = MakeFileItem(3);
+    item->GetAttributes()->SetValue(QStringLiteral("Live"), QStringLiteral("1"));
+    item->GetAttributes()->SetValue(QStringLiteral("Mood"), QStringLiteral("calm"));
+    const auto page = LoadedPage<TAttributesEditPlaylistItemPageForm>(item.Get());
+    TEditAttributesForm* editor = page->Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->Buttons()->isHidden()) << "embedded";
+    EXPECT_EQ(editor->Item(), item.Get());
+    ASSERT_EQ(editor->Attributes().size(), 2);
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(editor->Attributes()[0].EditControl)->isChecked());
+    EXPECT_TRUE(editor->Attributes()[1].EditControl2->isEnabled()) << "the search has an item to look up";
+    // Saved untouched, the values stay as they were.
+    page->SaveItem();
+    EXPECT_EQ(item->GetAttributes()->GetValue(QStringLiteral("Live")), QStringLiteral("1"));
+    EXPECT_EQ(item->GetAttributes()->GetValue(QStringLiteral("Mood")), QStringLiteral("calm"));
+    fInstance.SetStandardAttributes(nullptr);
 }
 
 TEST_F(ItemEditorPagesTest, IconSelectEmbedsThePictureWithShiftAndStoresARelativePathWithout)
