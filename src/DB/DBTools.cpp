@@ -489,3 +489,14 @@ TRef<IStandardAttributeList> GetCombinedStandardAttributes(IInstanceData* iInsta
     }
     return combined;
 }
+
+int WeekdayToColumn(int iWeekday, int iFirstDayOfWeek)
+{
+    return ((iWeekday - iFirstDayOfWeek + 7) % 7) + 1;
+}
+
+int ColumnToWeekday(int iColumn, int iFirstDayOfWeek)
+{
+    const int weekday = (iColumn + iFirstDayOfWeek - 1) % 7;
+    return weekday == 0 ? 7 : weekday;
+}

@@ -147,6 +147,10 @@ QString GetAssignedTemplate(const TDBTemplateAssignmentArray& iTable, const TDBS
 // The week the weekly assignment conditions count from: the library's
 // "WeekReference" (ISO date), else Monday 2 January 2017.
 TDateTime ReadWeekReference(IDBAccess* iAccess);
+// The column (1..7) of a week grid that starts on iFirstDayOfWeek (ISO, 1
+// Monday .. 7 Sunday) for ISO weekday iWeekday, and back.
+int WeekdayToColumn(int iWeekday, int iFirstDayOfWeek);
+int ColumnToWeekday(int iColumn, int iFirstDayOfWeek);
 // "SeasonConfig1".."SeasonConfig8" as JSON objects; an entry that is
 // missing or does not read leaves its season as it was.
 void LoadSeasonConfigs(const IConfigValues* iConfig, TDBSeasonConfigArray& ioSeasons);

@@ -65,16 +65,6 @@ QString AdBlockRowLabel(int iBlockCount, int iHour, int iBlock)
     return QStringLiteral("%1 / %2").arg(iHour, 2, 10, QLatin1Char('0')).arg(iBlock, digits, 10, QLatin1Char('0'));
 }
 
-int WeekdayToColumn(int iWeekday, int iFirstDayOfWeek)
-{
-    return ((iWeekday - iFirstDayOfWeek + 7) % 7) + 1;
-}
-
-int ColumnToWeekday(int iColumn, int iFirstDayOfWeek)
-{
-    const int weekday = (iColumn + iFirstDayOfWeek - 1) % 7;
-    return weekday == 0 ? 7 : weekday;
-}
 
 qint64 CampaignPlaysTotal(const TCampaignWeekEntries& iEntries, int iBlockCount, TDateTime iStart, TDateTime iEnd)
 {

@@ -5,6 +5,7 @@
 // the number of plays a booking gives over a period, and the assignment
 // file that carries a weekly booking from one campaign to another.
 
+#include "DB/DBTools.h"
 #include "DB/DBTypes.h"
 #include "Foundation/DateTimeTools.h"
 
@@ -31,10 +32,6 @@ private:
 // "%.2d / %.Nd": the hour and the block padded to the digits of iBlockCount
 // (4 blocks: "07 / 3"; 10 blocks: "07 / 03").
 QString AdBlockRowLabel(int iBlockCount, int iHour, int iBlock);
-// The grid column (1..7) of ISO weekday iWeekday when the week starts on
-// iFirstDayOfWeek, and back.
-int WeekdayToColumn(int iWeekday, int iFirstDayOfWeek);
-int ColumnToWeekday(int iColumn, int iFirstDayOfWeek);
 // The plays of the weekly booking from iStart in steps of one hour while
 // the step is before iEnd: per step the set blocks 1..iBlockCount of its
 // weekday and hour. 0 when the end is not after the start.

@@ -141,13 +141,6 @@ const QVector<QIcon>& TemplateColorIcons()
     return *icons;
 }
 
-int WeekdayToColumn(int iWeekday, int iFirstDay) { return ((iWeekday - iFirstDay + 7) % 7) + 1; }
-
-int ColumnToWeekday(int iColumn, int iFirstDay)
-{
-    const int weekday = (iColumn + iFirstDay - 1) % 7;
-    return weekday == 0 ? 7 : weekday;
-}
 
 QList<TRef<IPersistentObject>> SortTemplatesByName(const QList<TRef<IPersistentObject>>& iTemplates)
 {

@@ -51,9 +51,6 @@ int TemplateToColorIndex(TDBTemplateKind iKind, const QString& iID);
 // The shared 16 x 16 icons of the 64 colours.
 const QVector<QIcon>& TemplateColorIcons();
 
-// With iFirstDay (1 Monday .. 7 Sunday) first: weekday 1..7 <-> column 1..7.
-int WeekdayToColumn(int iWeekday, int iFirstDay);
-int ColumnToWeekday(int iColumn, int iFirstDay);
 
 // The sorted-by-name form of a template list (case-sensitive ordinal).
 QList<TRef<IPersistentObject>> SortTemplatesByName(const QList<TRef<IPersistentObject>>& iTemplates);
