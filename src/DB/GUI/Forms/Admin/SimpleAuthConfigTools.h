@@ -1,0 +1,44 @@
+#pragma once
+
+// What the user management window and its editors share: the host's
+// permission editor, the questions and messages (replaceable so tests can
+// answer them), and the statements that remove a user's or a group's rows.
+// The authentication tables have no cascading deletes, so dependent rows
+// go first.
+
+#include "DB/Auth/SimpleAuthManager.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Edits a permission set in the host's own dialog and replaces it on OK.
+using TEditPermissionsEvent = std::function<void(QWidget* iSender, TRef<ISimpleAuthPermissions>& ioPermissions)>;
+
+struct TSimpleAuthDialogHooks
+{
+    // A Yes/No question with No as default; true for Yes.
+    std::function<bool(QWidget* iParent, const QString& iQuestion)> Ask;
+    // A refusal, an error or a notice.
+    std::function<void(QWidget* iParent, const QString& iText)> ShowMessage;
+    // The text "Copy" puts on the clipboard.
+    std::function<void(const QString& iText)> CopyToClipboard;
+
+    bool AskYesNo(QWidget* iParent, const QString& iQuestion) const;
+    void Show(QWidget* iParent, const QString& iText) const;
+    void Copy(const QString& iText) const;
+};
+
+QString SimpleAuthTr(const char* iText);
+
+// Runs one statement with the given integer parameters.
+void ExecuteAuthStatement(ISQLConnection& iConnection, const QString& iSQL,
+                          std::initializer_list<std::pair<const char*, qint64>> iParameters);
+
+// Every row of the user (sessions, tokens, access rows, memberships, the
+// user) and of the group (memberships, access rows, the group), each in
+// one transaction.
+void DeleteAuthUser(ISQLConnection& iConnection, qint64 iUserID);
+void DeleteAuthGroup(ISQLConnection& iConnection, qint64 iGroupID);
