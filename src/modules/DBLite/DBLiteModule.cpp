@@ -4,6 +4,7 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/ModuleList.h"
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
+#include "DB/GUI/Window/DBAdminDialogs.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/SQL/SQLConnection.h"
 #include "DB/DBAccessIntf.h"
@@ -67,6 +68,7 @@ void TDBLiteModule::Initialize()
     TModule::Initialize();
     Q_UNUSED(cMainFormRunnerSet);
     RegisterDatabaseWindowProvider(LibraryWindowProvider());
+    RegisterDBAdminDialogs();
     IModuleList* modules = Instance()->GetModules();
     const TRef<IBassAudioModule> audio = modules ? modules->Find<IBassAudioModule>(false) : nullptr;
     const TRef<IPlaybackAudioRouting> routing = audio ? audio->GetPlaybackRouting() : nullptr;
@@ -77,6 +79,7 @@ void TDBLiteModule::Initialize()
 void TDBLiteModule::Finalize()
 {
     RegisterDatabaseWindowProvider({});
+    RegisterDBAdminDialogs(false);
     TModule::Finalize();
 }
 
