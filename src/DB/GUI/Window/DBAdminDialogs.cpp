@@ -52,6 +52,12 @@ bool OpenManageUsers(TDBMainForm& iForm)
     return true;
 }
 
+void RunUserManagement(QWidget* iOwner, TSimpleAuthManager& iManager, TEditPermissionsEvent iOnEditPermissions)
+{
+    TSimpleAuthConfigForm form(iOwner, iManager, std::move(iOnEditPermissions));
+    form.exec();
+}
+
 } // namespace
 
 void RegisterDBAdminDialogs(bool iRegister)
@@ -59,4 +65,5 @@ void RegisterDBAdminDialogs(bool iRegister)
     RegisterDBMainFormDialog(dmdCloneDatabase, iRegister ? TDBMainFormDialogOpener(OpenCloneDatabase) : nullptr);
     RegisterDBMainFormDialog(dmdSQLConsole, iRegister ? TDBMainFormDialogOpener(OpenSQLConsole) : nullptr);
     RegisterDBMainFormDialog(dmdManageUsers, iRegister ? TDBMainFormDialogOpener(OpenManageUsers) : nullptr);
+    SetUserManagementRunner(iRegister ? TUserManagementRunner(RunUserManagement) : nullptr);
 }

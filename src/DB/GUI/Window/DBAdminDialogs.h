@@ -6,5 +6,6 @@
 //
 // GUI thread only.
 
-// Registers (or, with iRegister false, removes) the three openers.
+// Registers (or, with iRegister false, removes) the three openers and the
+// user management runner of the REST remote's settings.
 void RegisterDBAdminDialogs(bool iRegister = true);

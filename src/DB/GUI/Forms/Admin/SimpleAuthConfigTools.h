@@ -6,16 +6,13 @@
 // The authentication tables have no cascading deletes, so dependent rows
 // go first.
 
-#include "DB/Auth/SimpleAuthManager.h"
+#include "DB/Auth/UserManagementRunner.h"
 
 #include <QString>
 
 #include <functional>
 
 class QWidget;
-
-// Edits a permission set in the host's own dialog and replaces it on OK.
-using TEditPermissionsEvent = std::function<void(QWidget* iSender, TRef<ISimpleAuthPermissions>& ioPermissions)>;
 
 struct TSimpleAuthDialogHooks
 {
