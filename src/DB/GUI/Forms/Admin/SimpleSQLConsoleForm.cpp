@@ -39,11 +39,8 @@ public:
         , fColumns(iColumns)
     {
     }
-    void Reset()
-    {
-        beginResetModel();
-        endResetModel();
-    }
+    void BeginReset() { beginResetModel(); }
+    void EndReset() { endResetModel(); }
     int rowCount(const QModelIndex& iParent) const override { return iParent.isValid() ? 0 : int(fData.size()); }
     int columnCount(const QModelIndex& iParent) const override { return iParent.isValid() ? 0 : int(fColumns.size()); }
     QVariant data(const QModelIndex& iIndex, int iRole) const override
@@ -124,9 +121,10 @@ void TSimpleSQLConsoleForm::Execute()
             data.append(std::move(row));
         }
     }
+    fModel->BeginReset();
     fData = std::move(data);
     fColumnNames = std::move(columns);
-    fModel->Reset();
+    fModel->EndReset();
     if (rows)
         fStatusBar->showMessage(Tr("%1 rows").arg(fData.size()));
     else
