@@ -76,18 +76,11 @@ void TSimpleAuthConfigGroupForm::showEvent(QShowEvent* iEvent)
 
 void TSimpleAuthConfigGroupForm::LoadGroup()
 {
-    const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(QStringLiteral(
-        "SELECT g.name, g.description, gs.scope_id, gs.permissions FROM auth_groups g "
-        "LEFT JOIN auth_group_scopes gs ON gs.group_id=g.id AND gs.scope_id=:scope_id WHERE g.id=:id"));
-    select->SetIntByName(QStringLiteral("scope_id"), fManager.ScopeID());
-    select->SetIntByName(QStringLiteral("id"), fID);
-    const TRef<ISQLResultSet> row = select->ExecuteQueryPrepared();
-    if (!row->Next())
-        throw Exception(SimpleAuthTr("Invalid user"));
-    edName->setText(row->GetString(1));
-    edDescription->setText(row->GetString(2));
-    fHasScope = !row->IsNull(3);
-    fPermissions->FromString(row->GetString(4));
+    const TAuthEntryRow row = ReadAuthEntry(*fConnection, cAuthGroupKind, fID, fManager.ScopeID());
+    edName->setText(row.Name);
+    edDescription->setText(row.Description);
+    fHasScope = row.HasScope;
+    fPermissions->FromString(row.Permissions);
     cbAccess->setChecked(fHasScope);
 }
 
@@ -138,13 +131,7 @@ void TSimpleAuthConfigGroupForm::Save()
     const qint64 scopeID = fManager.ScopeID();
     const bool access = cbAccess->isChecked();
     auto insertScope = [&](qint64 iGroupID) {
-        const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(
-            QStringLiteral("INSERT INTO auth_group_scopes (group_id, scope_id, permissions) "
-                           "VALUES (:group_id, :scope_id, :permissions)"));
-        insert->SetIntByName(QStringLiteral("group_id"), iGroupID);
-        insert->SetIntByName(QStringLiteral("scope_id"), scopeID);
-        insert->SetStringByName(QStringLiteral("permissions"), fPermissions->AsString());
-        insert->ExecuteUpdatePrepared();
+        InsertAuthScope(*fConnection, cAuthGroupKind, iGroupID, scopeID, fPermissions->AsString());
     };
     qint64 groupID = fID;
     ExecuteInTransaction(*fConnection, [&] {
@@ -157,12 +144,7 @@ void TSimpleAuthConfigGroupForm::Save()
             if (access)
                 insertScope(groupID);
         } else {
-            const TRef<ISQLPreparedStatement> update = fConnection->PrepareStatement(
-                QStringLiteral("UPDATE auth_groups SET name=:name, description=:description WHERE id=:id"));
-            update->SetStringByName(QStringLiteral("name"), edName->text());
-            update->SetStringByName(QStringLiteral("description"), edDescription->text());
-            update->SetIntByName(QStringLiteral("id"), fID);
-            update->ExecuteUpdatePrepared();
+            UpdateAuthEntryName(*fConnection, cAuthGroupKind, fID, edName->text(), edDescription->text());
             ExecuteAuthStatement(*fConnection, QStringLiteral("DELETE FROM auth_group_members WHERE group_id=:group_id"),
                                  {{"group_id", fID}});
             if (fHasScope && !access)
@@ -173,13 +155,7 @@ void TSimpleAuthConfigGroupForm::Save()
             else if (!fHasScope && access)
                 insertScope(fID);
             else if (fHasScope && access) {
-                const TRef<ISQLPreparedStatement> permissions = fConnection->PrepareStatement(
-                    QStringLiteral("UPDATE auth_group_scopes SET permissions=:permissions "
-                                   "WHERE group_id=:group_id AND scope_id=:scope_id"));
-                permissions->SetStringByName(QStringLiteral("permissions"), fPermissions->AsString());
-                permissions->SetIntByName(QStringLiteral("group_id"), fID);
-                permissions->SetIntByName(QStringLiteral("scope_id"), scopeID);
-                permissions->ExecuteUpdatePrepared();
+                UpdateAuthScope(*fConnection, cAuthGroupKind, fID, scopeID, fPermissions->AsString());
             }
         }
         for (int row = 0; row < lbMembers->count(); ++row) {

@@ -30,6 +30,36 @@ struct TSimpleAuthDialogHooks
 
 QString SimpleAuthTr(const char* iText);
 
+// What an editor edits: the entry's table, its access table and the key
+// column there. Built into the statements, never taken from input.
+struct TAuthEntryKind
+{
+    const char* Table;
+    const char* ScopeTable;
+    const char* KeyColumn;
+};
+inline constexpr TAuthEntryKind cAuthUserKind{"auth_users", "auth_user_scopes", "user_id"};
+inline constexpr TAuthEntryKind cAuthGroupKind{"auth_groups", "auth_group_scopes", "group_id"};
+
+// An entry with its access row of one scope.
+struct TAuthEntryRow
+{
+    QString Name;
+    QString Description;
+    bool HasScope = false;
+    QString Permissions;
+};
+
+// Raises "Invalid user" when the entry does not exist.
+TAuthEntryRow ReadAuthEntry(ISQLConnection& iConnection, const TAuthEntryKind& iKind, qint64 iID, qint64 iScopeID);
+void UpdateAuthEntryName(ISQLConnection& iConnection, const TAuthEntryKind& iKind, qint64 iID, const QString& iName,
+                         const QString& iDescription);
+// The access row of the entry: made, or its permissions text replaced.
+void InsertAuthScope(ISQLConnection& iConnection, const TAuthEntryKind& iKind, qint64 iID, qint64 iScopeID,
+                     const QString& iPermissions);
+void UpdateAuthScope(ISQLConnection& iConnection, const TAuthEntryKind& iKind, qint64 iID, qint64 iScopeID,
+                     const QString& iPermissions);
+
 // Runs one statement with the given integer parameters.
 void ExecuteAuthStatement(ISQLConnection& iConnection, const QString& iSQL,
                           std::initializer_list<std::pair<const char*, qint64>> iParameters);

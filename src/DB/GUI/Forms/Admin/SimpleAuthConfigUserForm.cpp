@@ -149,18 +149,11 @@ void TSimpleAuthConfigUserForm::showEvent(QShowEvent* iEvent)
 
 void TSimpleAuthConfigUserForm::LoadUser()
 {
-    const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(QStringLiteral(
-        "SELECT u.name, u.description, us.scope_id, us.permissions FROM auth_users u "
-        "LEFT JOIN auth_user_scopes us ON us.user_id=u.id AND us.scope_id=:scope_id WHERE u.id=:id"));
-    select->SetIntByName(QStringLiteral("scope_id"), fManager.ScopeID());
-    select->SetIntByName(QStringLiteral("id"), fID);
-    const TRef<ISQLResultSet> row = select->ExecuteQueryPrepared();
-    if (!row->Next())
-        throw Exception(SimpleAuthTr("Invalid user"));
-    edName->setText(row->GetString(1));
-    edDescription->setText(row->GetString(2));
-    fHasScope = !row->IsNull(3);
-    fPermissions->FromString(row->GetString(4));
+    const TAuthEntryRow row = ReadAuthEntry(*fConnection, cAuthUserKind, fID, fManager.ScopeID());
+    edName->setText(row.Name);
+    edDescription->setText(row.Description);
+    fHasScope = row.HasScope;
+    fPermissions->FromString(row.Permissions);
     cbAccess->setChecked(fHasScope);
 }
 
@@ -303,12 +296,7 @@ void TSimpleAuthConfigUserForm::Save()
     const qint64 scopeID = fManager.ScopeID();
     const bool access = cbAccess->isChecked();
     auto insertScope = [&](qint64 iUserID) {
-        const TRef<ISQLPreparedStatement> insert = fConnection->PrepareStatement(QStringLiteral(
-            "INSERT INTO auth_user_scopes (user_id, scope_id, permissions) VALUES (:user_id, :scope_id, :permissions)"));
-        insert->SetIntByName(QStringLiteral("user_id"), iUserID);
-        insert->SetIntByName(QStringLiteral("scope_id"), scopeID);
-        insert->SetStringByName(QStringLiteral("permissions"), fPermissions->AsString());
-        insert->ExecuteUpdatePrepared();
+        InsertAuthScope(*fConnection, cAuthUserKind, iUserID, scopeID, fPermissions->AsString());
     };
     qint64 newID = 0;
     ExecuteInTransaction(*fConnection, [&] {
@@ -325,12 +313,7 @@ void TSimpleAuthConfigUserForm::Save()
                 insertScope(newID);
             return;
         }
-        const TRef<ISQLPreparedStatement> update = fConnection->PrepareStatement(
-            QStringLiteral("UPDATE auth_users SET name=:name, description=:description WHERE id=:id"));
-        update->SetStringByName(QStringLiteral("name"), edName->text());
-        update->SetStringByName(QStringLiteral("description"), edDescription->text());
-        update->SetIntByName(QStringLiteral("id"), fID);
-        update->ExecuteUpdatePrepared();
+        UpdateAuthEntryName(*fConnection, cAuthUserKind, fID, edName->text(), edDescription->text());
         if (!password.isEmpty()) {
             // Tokens stay valid: they are not bound to the password.
             const TRef<ISQLPreparedStatement> change = fConnection->PrepareStatement(
@@ -349,12 +332,7 @@ void TSimpleAuthConfigUserForm::Save()
         } else if (!fHasScope && access) {
             insertScope(fID);
         } else if (fHasScope && access) {
-            const TRef<ISQLPreparedStatement> permissions = fConnection->PrepareStatement(QStringLiteral(
-                "UPDATE auth_user_scopes SET permissions=:permissions WHERE user_id=:user_id AND scope_id=:scope_id"));
-            permissions->SetStringByName(QStringLiteral("permissions"), fPermissions->AsString());
-            permissions->SetIntByName(QStringLiteral("user_id"), fID);
-            permissions->SetIntByName(QStringLiteral("scope_id"), scopeID);
-            permissions->ExecuteUpdatePrepared();
+            UpdateAuthScope(*fConnection, cAuthUserKind, fID, scopeID, fPermissions->AsString());
         }
     });
     if (fID <= 0)
