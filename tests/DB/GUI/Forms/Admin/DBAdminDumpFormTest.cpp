@@ -39,7 +39,14 @@ struct TRecordedClone
     }
 };
 
-TEST(DBAdminDumpFormTest, DefaultsAndLinkedControls)
+// The program's start-up builds the enumeration tables the type list shows.
+class DBAdminDumpFormTest : public ::testing::Test
+{
+protected:
+    TTestProgram fProgram;
+};
+
+TEST_F(DBAdminDumpFormTest, DefaultsAndLinkedControls)
 {
     TDBAdminDumpForm form(nullptr, nullptr, nullptr);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Clone Database"));
@@ -69,7 +76,7 @@ TEST(DBAdminDumpFormTest, DefaultsAndLinkedControls)
     EXPECT_NE(form.NewIDEdit()->text(), firstID);
 }
 
-TEST(DBAdminDumpFormTest, OKAsksChecksTheTargetAndHandsOnTheParameters)
+TEST_F(DBAdminDumpFormTest, OKAsksChecksTheTargetAndHandsOnTheParameters)
 {
     TRecordedClone recorded;
     {
@@ -123,7 +130,7 @@ TEST(DBAdminDumpFormTest, OKAsksChecksTheTargetAndHandsOnTheParameters)
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
-TEST(DBAdminDumpFormTest, AFailedCloneKeepsTheDialogOpenAndShowsNoPassword)
+TEST_F(DBAdminDumpFormTest, AFailedCloneKeepsTheDialogOpenAndShowsNoPassword)
 {
     TRecordedClone recorded;
     TDBAdminDumpForm form(nullptr, nullptr, nullptr);

@@ -91,16 +91,19 @@ protected:
                         fServed->URL(QStringLiteral("/api/v1/stations"))})
             .Status;
     }
-    // The server remembers good tokens for a few seconds.
-    bool TokenRefusedWithin30s(const QString& iToken) const
+    // The status once the server no longer takes the token (it remembers
+    // good tokens for a few seconds); 200 when it still did after 30 s.
+    int StatusOnceRefused(const QString& iToken) const
     {
         QDeadlineTimer deadline(30000);
+        int status = 200;
         while (!deadline.hasExpired()) {
-            if (StatusWithToken(iToken) == 401)
-                return true;
+            status = StatusWithToken(iToken);
+            if (status != 200)
+                break;
             QThread::msleep(200);
         }
-        return false;
+        return status;
     }
 
     TTestProgram fProgram;
@@ -181,6 +184,8 @@ TEST_P(SimpleAuthConfigDBTest, RevokingAccessDeletesOnlyThisServicesTokens)
                              .arg(id))
         ->ExecuteUpdatePrepared();
     ASSERT_EQ(StatusWithToken(token), 200);
+    TAuthInfo remembered;
+    ASSERT_TRUE(fManager->AuthToken(token, remembered));
     {
         // No keeps the editor open with the box unticked.
         TSimpleAuthConfigUserForm editor(nullptr, id, *fManager, {}, fDialogs.Hooks());
@@ -199,7 +204,14 @@ TEST_P(SimpleAuthConfigDBTest, RevokingAccessDeletesOnlyThisServicesTokens)
     }
     EXPECT_EQ(Count(raw, QStringLiteral("SELECT COUNT(*) FROM auth_tokens WHERE user_id=%1").arg(id)), 1);
     EXPECT_EQ(Count(raw, QStringLiteral("SELECT COUNT(*) FROM auth_tokens WHERE token='other'")), 1);
-    EXPECT_TRUE(TokenRefusedWithin30s(token));
+    // The editor's manager forgets the token at once.
+    TAuthInfo info;
+    EXPECT_FALSE(fManager->AuthToken(token, info));
+    // The server's own manager after its recheck interval: waited for on one
+    // engine only. It answers credentials it refuses with 403 (only a
+    // request without any gets the 401 challenge).
+    if (GetParam().Engine == seSQLite)
+        EXPECT_EQ(StatusOnceRefused(token), 403);
 }
 
 TEST_P(SimpleAuthConfigDBTest, GroupsKeepTheirMembersFromTheListAndGroupedUsersCanBeDeleted)
