@@ -86,7 +86,8 @@ QList<TClass> ActionFormClasses()
             ClassOf<TStreamActionConfigForm>(), ClassOf<TActionCommandConfigForm>(),
             ClassOf<TActionListActionConfigForm>(), ClassOf<TActionsCueDataItemConfigForm>(),
             ClassOf<TComPortActionConfigForm>(), ClassOf<TMixerActionConfigForm>(),
-            ClassOf<TDatabasePlaylistActionConfigForm>()};
+            ClassOf<TDatabaseActionConfigForm>(), ClassOf<TBaseDBActionConfigForm>(),
+            ClassOf<TDBGeneratePlaylistsActionConfigForm>(), ClassOf<TDatabasePlaylistActionConfigForm>()};
 }
 
 // ---- TBaseActionConfigForm ----

@@ -86,8 +86,13 @@ void TBaseBrowserForm::InsertSelection(TInsertPosition iPosition)
     if (!fOnInsert)
         return;
     const TRef<IPlaylist> items = GetSelection();
-    if (items && items->GetCount() > 0)
-        fOnInsert(this, items.Get(), iPosition);
+    InsertItems(items.Get(), iPosition);
+}
+
+void TBaseBrowserForm::InsertItems(IPlaylist* iItems, TInsertPosition iPosition)
+{
+    if (fOnInsert && iItems && iItems->GetCount() > 0)
+        fOnInsert(this, iItems, iPosition);
 }
 
 TRef<IPlaylist> TBaseBrowserForm::NewPlaylist() const

@@ -124,6 +124,8 @@ public:
     QString ClassDescription() const;
     // The selection to fOnInsert, when it is assigned and holds an item.
     void InsertSelection(TInsertPosition iPosition);
+    // iItems to fOnInsert, when it is assigned and iItems holds an item.
+    void InsertItems(IPlaylist* iItems, TInsertPosition iPosition);
 
 protected:
     // A new playlist from the instance's factory (empty without one).

@@ -1,12 +1,14 @@
 #pragma once
 
 // The pane classes of the GUI library, in the order the "Add" menu lists
-// them: recycle bin, folder, folder tree, playlist file. The core GUI
-// module registers them under TBaseBrowserForm; the database and clock
-// panes of other libraries join through their own modules.
+// them. The core GUI module registers the first group (recycle bin,
+// folder, folder tree, playlist file) under TBaseBrowserForm; the clock
+// group (clock, LED clock, comment viewer) follows the database panes in
+// the menu, so the database forms module registers it right after them.
 
 #include "Foundation/ClassInfo.h"
 
 #include <QList>
 
 QList<TClass> BrowserPaneClasses();
+QList<TClass> ClockBrowserPaneClasses();

@@ -97,6 +97,8 @@ protected:
     // a dialog class of its own, would otherwise take them.
     void keyPressEvent(QKeyEvent* iEvent) override;
 
+    // The record LoadItem was given (empty after ReleaseItem).
+    const TEditPlaylistItemPageItemInfo& ItemInfo() const { return fItemInfo; }
     void WantSourceControl() const;
     bool HasWantSourceControl() const { return bool(fOnWantSourceControl); }
     TRef<ISourceControl> GetPFLSourceControl() const;

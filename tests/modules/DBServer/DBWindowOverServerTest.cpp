@@ -14,6 +14,15 @@
 #include "DB/GUI/Forms/TreeViews/DBBrowserTreeView.h"
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/GUI/Window/DBMainForm.h"
+#include "DB/GUI/Window/DBPlaylistPage.h"
+#include "GUI/TextPlaylistTreeView.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Classes/Objects/FactoryIntf.h"
+
+#include <QLabel>
+
+#include <cmath>
 #include "Playout/SourceControlIntf.h"
 #include "modules/BassAudio/BassAudioModuleIntf.h"
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
@@ -84,6 +93,13 @@ TEST(DBWindowOverServerTest, TheLibraryTabSearchesRemovesFromAFolderAndPreviewsT
 
     {
         const TRef<IDBAccess> access = connection->CreateAccess(false);
+        // Two of the items stored as the playlist of the hour two hours ahead.
+        const TDateTime hour(std::floor(TDateTime::Now().Value() * 24.0 + 2 + 1e-9) / 24.0);
+        const TRef<IPlaylist> stored = client->GetFactory()->CreatePlaylist();
+        stored->Add(access->CreatePlaylistItem(gold, false).Get());
+        stored->Add(access->CreatePlaylistItem(road, false).Get());
+        access->SavePlaylist(access->GetDefaultStation(), hour, 0, stored.Get());
+
         TDBMainForm form(nullptr, client, access.Get());
         QStringList messages;
         form.Hooks.ShowMessage = [&messages](const QString& iText) { messages << iText; };
@@ -99,6 +115,17 @@ TEST(DBWindowOverServerTest, TheLibraryTabSearchesRemovesFromAFolderAndPreviewsT
         QStringList found = form.ItemList()->GetAllIDs();
         found.sort();
         EXPECT_EQ(found, (QStringList{gold, road}));
+
+        // The Playlist tab shows the stored hours, not to be edited.
+        TDBPlaylistPage* page = form.PlaylistPage();
+        ASSERT_TRUE(page);
+        page->ShowHour(TDateTime(hour.Value() - 1.0 / 24));
+        EXPECT_EQ(page->Grid()->Playlist()->GetCount(), 0) << "nothing stored for the hour before";
+        page->ShowNextHour(1);
+        ASSERT_EQ(page->Grid()->Playlist()->GetCount(), 2) << page->ErrorLabel()->text().toStdString();
+        EXPECT_EQ(page->Grid()->Playlist()->GetItem(1)->GetTitle(), QStringLiteral("Abbey Road"));
+        EXPECT_EQ(page->HourLabel()->text(), hour.ToQDateTime().toString(QStringLiteral("yyyy-MM-dd hh:00")));
+        EXPECT_FALSE(page->ErrorLabel()->isVisibleTo(page));
 
         // The preview plays the served file on the no-audio device.
         form.ItemList()->clearSelection();

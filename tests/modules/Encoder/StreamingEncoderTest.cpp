@@ -808,7 +808,9 @@ TEST_F(StreamingEncoderTest, MissingEncoderProgramIsAClearError)
     // The attempts fail with the program named, and are tried again; the
     // state never claims a connection.
     EXPECT_TRUE(WaitUntil([&] { return ErrorsContaining(QStringLiteral("kv-no-such-encoder missing?")) >= 2; }));
-    EXPECT_EQ(connection->GetState(), ecsConnecting);
+    // Between two attempts it may stand in its error state for a moment.
+    const TEncoderConnectionState state = connection->GetState();
+    EXPECT_TRUE(state == ecsConnecting || state == ecsError) << int(state);
     EXPECT_FALSE(server.HasMount(QStringLiteral("/custom")));
 }
 

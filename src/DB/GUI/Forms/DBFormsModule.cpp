@@ -2,6 +2,9 @@
 
 #include "DB/GUI/Forms/BaseConfigurableSQLDatabaseConfigForm.h"
 #include "DB/GUI/Forms/EditItemSearchQueryForm.h"
+#include "DB/GUI/Forms/ItemPages/DBEditPlaylistItemPageForm.h"
+#include "DB/GUI/Forms/ItemPages/DBHistoryEditPlaylistItemPageForm.h"
+#include "DB/GUI/Forms/Browsers/DatabaseBrowserPaneClasses.h"
 #include "DB/GUI/Forms/DBPermissionsConfigForm.h"
 #include "DB/GUI/Forms/LocalSQLDBConnectionConfigForm.h"
 #include "DB/GUI/Forms/NetworkSQLDBConnectionConfigForm.h"
@@ -22,4 +25,12 @@ KV_DEFINE_CLASS(TDBFormsModule, [](TClassInfoBuilder<TDBFormsModule>& b) {
     b.Attribute(ProvidesFormAttribute(ClassOf<TNetworkSQLDBConnectionConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TBaseConfigurableSQLDatabaseConfigForm>(), 0));
     b.Attribute(ProvidesFormAttribute(ClassOf<TEditItemSearchQueryForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDBEditPlaylistItemPageForm>(), 0));
+    b.Attribute(ProvidesFormAttribute(ClassOf<TDBHistoryEditPlaylistItemPageForm>(), 0));
+    // The database panes of the side panel, then the clock panes that the
+    // "Add" menu lists after them.
+    for (const TClass paneClass : DatabaseBrowserPaneClasses())
+        b.Attribute(ProvidesFormAttribute(paneClass, 0));
+    for (const TClass paneClass : ClockBrowserPaneClasses())
+        b.Attribute(ProvidesFormAttribute(paneClass, 0));
 })

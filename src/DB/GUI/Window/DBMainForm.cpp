@@ -18,6 +18,7 @@
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
+#include "DB/GUI/Window/DBPlaylistPage.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Tools/SelectItemsForm.h"
@@ -205,6 +206,10 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     BuildLibraryToolbar(libraryPage);
     BuildStations();
     ReadSettings();
+    // The current hour of the current station.
+    fPlaylistPage = new TDBPlaylistPage(fPages, Instance(), fDBAccess.Get(), fCurrentStation);
+    fPages->addTab(fPlaylistPage, Tr("Playlist"));
+    fPlaylistPage->ShowHour(TDateTime::Now());
 
     // Inbox: only with an inbox folder and for managers.
     const bool inbox = !fInboxFolder.isEmpty() && UserLevel() >= dbulManager;
@@ -756,6 +761,8 @@ void TDBMainForm::SwitchStation(const QString& iStationID)
     fContext->SetValue(QStringLiteral("DBStation"), TDataWrapper<QString>::Create(fCurrentStation));
     fItemList->SetStation(fCurrentStation);
     fFolderTree->SetStation(fCurrentStation);
+    if (fPlaylistPage)
+        fPlaylistPage->SetStation(fCurrentStation);
     UpdateCaption();
     for (QAction* action : fStationMenu->actions()) {
         const int index = action->data().toInt();

@@ -60,6 +60,7 @@ class TDBAccess;
 class TDBBrowserTreeView;
 class TDBItemTreeView;
 class TDBSyncForm;
+class TDBPlaylistPage;
 class TEditPlaylistItemForm;
 class TFormContext;
 
@@ -244,6 +245,7 @@ public:
     QLineEdit* SearchBox() const { return fSearch; }
     TDBItemTreeView* ItemList() const { return fItemList; }
     TDBBrowserTreeView* FolderTree() const { return fFolderTree; }
+    TDBPlaylistPage* PlaylistPage() const { return fPlaylistPage; }
     QLabel* StatusLabel() const { return fStatusLabel; }
     QProgressBar* ProgressBar() const { return fProgressBar; }
     QAction* InboxAction() const { return fInboxAction; }
@@ -354,6 +356,7 @@ private:
     QAction* fRunScriptAction = nullptr;
     QMenu* fExportMenu = nullptr;
     QToolBar* fLibraryToolbar = nullptr;
+    TDBPlaylistPage* fPlaylistPage = nullptr;
     QAction* fDarkModeAction = nullptr;
     QAction* fAdministrationMenuAction = nullptr;
     QList<QPair<QAction*, TDBMainFormDialog>> fDialogActions;

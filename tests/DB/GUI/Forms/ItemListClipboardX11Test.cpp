@@ -2,7 +2,8 @@
 // other processes (xclip), and a cut from folder A that another process
 // hands back, pasted into folder B, moving the items (checked in SQL); and
 // rows dragged by mouse (xdotool) into another process's drop window, and
-// files another program's list drags over it.
+// files another program's list drags over it; and items of the side panel's
+// database tree dragged by mouse onto a playlist drop window.
 
 #include "GUI/Support/X11DragTestSupport.h"
 
@@ -158,6 +159,19 @@ TEST_F(ItemListClipboardX11Test, RowsDraggedIntoAnotherProcessArriveAsAPlaylist)
     Drag(rows.Centres[0], drop, target);
     const QString expected = QStringLiteral("RECEIVED A|B");
     EXPECT_EQ(WaitForAnswer(target, "received", expected), expected);
+}
+
+TEST_F(ItemListClipboardX11Test, ItemsDragFromTheDatabaseTreeAsAPlaylist)
+{
+    TDragTestProgram& tree = Start(0, QStringLiteral("tree"));
+    const TRows rows = tree.Rows();
+    ASSERT_EQ(rows.Centres.size(), 2) << "the items A and B of folder A";
+    const QPoint drop = ParsePoint(tree.Ask("target").mid(6));
+    ASSERT_FALSE(drop.isNull());
+    // A press on item B selects it alone: the drag carries B.
+    Drag(rows.Centres[1], drop, tree);
+    const QString expected = QStringLiteral("RECEIVED B");
+    EXPECT_EQ(WaitForAnswer(tree, "received", expected), expected);
 }
 
 } // namespace

@@ -20,8 +20,16 @@
 //   dropped       "DROPPED a|b...": the files of the last file drop
 //   quit
 // It answers "READY" once the list is on the screen.
+//
+// With TITLES "tree" it shows the side panel's database pane over the same
+// library instead, opened down to folder "A", beside the drop window; it
+// answers "rows" with the centres of A's item nodes, "target", "hover",
+// "received" and "quit".
 
+#include "Classes/Config/DatabaseList.h"
 #include "DB/DBAccess.h"
+#include "DB/GUI/Forms/Browsers/DatabaseBrowserForm.h"
+#include "DB/GUI/Forms/Browsers/DatabaseTreeView.h"
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/SQL/SQLConnection.h"
 #include "GUI/Programs/DragHoverFilter.h"
@@ -102,6 +110,73 @@ private:
     IInstanceData* const fInstance;
 };
 
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* iItem, const QString& iCaption)
+{
+    for (int index = 0; iItem && index < iItem->childCount(); ++index)
+        if (iItem->child(index)->text(0) == iCaption)
+            return iItem->child(index);
+    return nullptr;
+}
+
+// The database pane over the library, opened down to folder "A".
+int RunDatabasePane(QApplication& iApplication, TTestProgram& iProgram, TServedLibrary& iLibrary)
+{
+    iLibrary.Connection().SetAuthUser(QStringLiteral("admin"));
+    dynamic_cast<TDatabaseList*>(iProgram.Instance()->GetDatabases())->Add(&iLibrary.Connection());
+    iLibrary.Connection().SetActiveSync();
+    TDatabaseBrowserForm pane(nullptr, QString(), nullptr, iProgram.Instance());
+    pane.setGeometry(10, 10, 400, 500);
+    pane.show();
+    TDatabaseTreeView* tree = pane.TreeView();
+    QTreeWidgetItem* database = tree->DatabaseNode(&iLibrary.Connection());
+    QTreeWidgetItem* folder = nullptr;
+    TPlaylistDropWindow dropWindow(iProgram.Instance());
+    dropWindow.setGeometry(440, 10, 300, 300);
+    TDragHoverFilter hover;
+    dropWindow.installEventFilter(&hover);
+    dropWindow.show();
+    TStdinCommandReader reader(iApplication, [&](const QStringList& iWords) {
+        const QString command = iWords.first();
+        if (command == QLatin1String("quit")) {
+            iApplication.quit();
+        } else if (command == QLatin1String("rows")) {
+            QStringList points;
+            for (int index = 0; folder && index < folder->childCount(); ++index) {
+                const QRect rect = tree->visualItemRect(folder->child(index));
+                const QPoint centre = tree->viewport()->mapToGlobal(rect.center());
+                points << QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
+            }
+            Answer(QStringLiteral("ROWS %1 END 0,0").arg(points.join(u';')));
+        } else if (command == QLatin1String("target")) {
+            const QPoint centre = dropWindow.mapToGlobal(dropWindow.rect().center());
+            Answer(QStringLiteral("POINT %1,%2").arg(centre.x()).arg(centre.y()));
+        } else if (command == QLatin1String("received")) {
+            Answer(QStringLiteral("RECEIVED ") + dropWindow.Received.join(u'|'));
+        } else if (command == QLatin1String("hover")) {
+            Answer(QStringLiteral("HOVER %1").arg(hover.Hovered ? 1 : 0));
+            hover.Hovered = false;
+        }
+    });
+    QTimer ready;
+    QObject::connect(&ready, &QTimer::timeout, [&] {
+        if (!pane.windowHandle() || !dropWindow.windowHandle() || !dropWindow.windowHandle()->isExposed() ||
+            !pane.windowHandle()->isExposed() ||
+            database->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator)
+            return;
+        ready.stop();
+        tree->expandItem(database);
+        QTreeWidgetItem* folders = ChildNamed(database, QStringLiteral("Folders"));
+        tree->expandItem(folders);
+        folder = ChildNamed(folders, QStringLiteral("A"));
+        if (folder)
+            tree->expandItem(folder);
+        Answer(folder ? QStringLiteral("READY") : QStringLiteral("NO FOLDER"));
+    });
+    ready.start(50);
+    iApplication.setQuitOnLastWindowClosed(false);
+    return iApplication.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,6 +198,8 @@ int main(int argc, char** argv)
     const QString folderB = access->CreateFolder(QStringLiteral("B"), QStringLiteral("root"));
     for (const QString& id : ids)
         access->AddItemToFolder(id, folderA);
+    if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("tree"))
+        return RunDatabasePane(application, program, library);
     const auto folderOf = [&](const QStringList& iWords) { return iWords.value(1) == QLatin1String("B") ? folderB : folderA; };
 
     TDBItemTreeView view(nullptr, program.Instance(), access.Get(), QStringLiteral("1"));
