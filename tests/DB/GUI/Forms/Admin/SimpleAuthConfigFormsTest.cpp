@@ -12,6 +12,9 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
@@ -348,6 +351,36 @@ TEST_P(SimpleAuthConfigDBTest, AFailingStatementRollsTheWholeOKBack)
 
 INSTANTIATE_TEST_SUITE_P(Engines, SimpleAuthConfigDBTest,
                          ::testing::Values(cTestSQLite, cTestPostgreSQL, cTestMariaDB), TTestEngineName());
+
+TEST(SimpleAuthConfigLocalTest, AGeneratedPasswordShowsUntilTypedIntoAndPermissionsNeedAccess)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TSimpleAuthManager manager(TSimpleAuthManager::CreateLocalAuthDB(folder.filePath(QStringLiteral("auth.db"))),
+                               MakeRef<TRESTPermissions>(), QStringLiteral("RESTRemote"));
+    int edits = 0;
+    TSimpleAuthConfigUserForm editor(nullptr, 0, manager,
+                                     [&](QWidget*, TRef<ISimpleAuthPermissions>& ioPermissions) {
+                                         ++edits;
+                                         ioPermissions = MakeRef<TRESTPermissions>(QStringList{QStringLiteral("X")});
+                                     });
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Create User"));
+    EXPECT_FALSE(editor.Pages()->isTabVisible(editor.Pages()->indexOf(editor.TokensPage())));
+    EXPECT_EQ(editor.Password1Edit()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(editor.Password1Edit()->text().size(), 16);
+    EXPECT_EQ(editor.Password1Edit()->text(), editor.Password2Edit()->text());
+    QTest::keyClicks(editor.Password1Edit(), QStringLiteral("x"));
+    EXPECT_EQ(editor.Password1Edit()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(editor.Password1Edit()->text().endsWith(u'x'));
+
+    EXPECT_TRUE(editor.EditPermissionsButton()->isEnabled());
+    editor.AccessCheck()->setChecked(false);
+    EXPECT_FALSE(editor.EditPermissionsButton()->isEnabled());
+    editor.AccessCheck()->setChecked(true);
+    editor.EditPermissionsButton()->click();
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(editor.Permissions()->GetSummary(), QStringLiteral("X"));
+}
 
 TEST(SimpleAuthConfigLocalTest, TheAdministratorsNameIsAnOrdinaryRESTUserAndLogsIn)
 {
