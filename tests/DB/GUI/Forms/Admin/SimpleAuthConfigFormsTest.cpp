@@ -9,14 +9,12 @@
 #include "modules/DBServer/DBServerTestHost.h"
 
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -93,20 +91,6 @@ protected:
         return RunCurl({QStringLiteral("-H"), QStringLiteral("Authorization: Bearer ") + iToken,
                         fServed->URL(QStringLiteral("/api/v1/stations"))})
             .Status;
-    }
-    // The status once the server no longer takes the token (it remembers
-    // good tokens for a few seconds); 200 when it still did after 30 s.
-    int StatusOnceRefused(const QString& iToken) const
-    {
-        QDeadlineTimer deadline(30000);
-        int status = 200;
-        while (!deadline.hasExpired()) {
-            status = StatusWithToken(iToken);
-            if (status != 200)
-                break;
-            QThread::msleep(200);
-        }
-        return status;
     }
 
     TTestProgram fProgram;
@@ -186,7 +170,8 @@ TEST_P(SimpleAuthConfigDBTest, RevokingAccessDeletesOnlyThisServicesTokens)
                                         "SELECT %1, id, 'other' FROM auth_scopes WHERE name='OtherService'")
                              .arg(id))
         ->ExecuteUpdatePrepared();
-    ASSERT_EQ(StatusWithToken(token), 200);
+    // Checked through the editor's manager only: the server would remember
+    // it for its recheck interval.
     TAuthInfo remembered;
     ASSERT_TRUE(fManager->AuthToken(token, remembered));
     {
@@ -207,14 +192,12 @@ TEST_P(SimpleAuthConfigDBTest, RevokingAccessDeletesOnlyThisServicesTokens)
     }
     EXPECT_EQ(Count(raw, QStringLiteral("SELECT COUNT(*) FROM auth_tokens WHERE user_id=%1").arg(id)), 1);
     EXPECT_EQ(Count(raw, QStringLiteral("SELECT COUNT(*) FROM auth_tokens WHERE token='other'")), 1);
-    // The editor's manager forgets the token at once.
+    // The editor's manager forgets the token at once; the server answers
+    // credentials it refuses with 403 (only a request without any gets the
+    // 401 challenge).
     TAuthInfo info;
     EXPECT_FALSE(fManager->AuthToken(token, info));
-    // The server's own manager after its recheck interval: waited for on one
-    // engine only. It answers credentials it refuses with 403 (only a
-    // request without any gets the 401 challenge).
-    if (GetParam().Engine == seSQLite)
-        EXPECT_EQ(StatusOnceRefused(token), 403);
+    EXPECT_EQ(StatusWithToken(token), 403);
 }
 
 TEST_P(SimpleAuthConfigDBTest, GroupsKeepTheirMembersFromTheListAndGroupedUsersCanBeDeleted)
