@@ -79,8 +79,7 @@ QList<TUserInfo> TSimpleAuthConfigForm::Load(const QString& iSQL) const
         entry.Description = rows->GetString(3);
         entry.HasScope = !rows->IsNull(4);
         entry.PermissionsOld = rows->GetString(5);
-        entry.Permissions = fManager.CloneDefaultPermissions();
-        entry.Permissions->FromString(entry.PermissionsOld);
+        entry.Permissions = LoadAuthPermissions(fManager, entry.PermissionsOld);
         entries.append(entry);
     }
     return entries;

@@ -80,7 +80,7 @@ void TSimpleAuthConfigGroupForm::LoadGroup()
     edName->setText(row.Name);
     edDescription->setText(row.Description);
     fHasScope = row.HasScope;
-    fPermissions->FromString(row.Permissions);
+    fPermissions = LoadAuthPermissions(fManager, row.Permissions);
     cbAccess->setChecked(fHasScope);
 }
 

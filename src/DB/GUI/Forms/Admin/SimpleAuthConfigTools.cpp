@@ -112,3 +112,11 @@ void UpdateAuthScope(ISQLConnection& iConnection, const TAuthEntryKind& iKind, q
     update->SetIntByName(QStringLiteral("scope_id"), iScopeID);
     update->ExecuteUpdatePrepared();
 }
+
+TRef<ISimpleAuthPermissions> LoadAuthPermissions(const TSimpleAuthManager& iManager, const QString& iText)
+{
+    const TRef<ISimpleAuthPermissions> permissions = iManager.CloneDefaultPermissions();
+    if (!iText.isEmpty())
+        permissions->FromString(iText);
+    return permissions;
+}

@@ -60,6 +60,10 @@ void InsertAuthScope(ISQLConnection& iConnection, const TAuthEntryKind& iKind, q
 void UpdateAuthScope(ISQLConnection& iConnection, const TAuthEntryKind& iKind, qint64 iID, qint64 iScopeID,
                      const QString& iPermissions);
 
+// A clone of the manager's default set loaded from a stored text; an
+// empty text (no access row, or none stored) keeps the default set.
+TRef<ISimpleAuthPermissions> LoadAuthPermissions(const TSimpleAuthManager& iManager, const QString& iText);
+
 // Runs one statement with the given integer parameters.
 void ExecuteAuthStatement(ISQLConnection& iConnection, const QString& iSQL,
                           std::initializer_list<std::pair<const char*, qint64>> iParameters);

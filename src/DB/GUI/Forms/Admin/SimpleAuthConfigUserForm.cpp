@@ -153,7 +153,7 @@ void TSimpleAuthConfigUserForm::LoadUser()
     edName->setText(row.Name);
     edDescription->setText(row.Description);
     fHasScope = row.HasScope;
-    fPermissions->FromString(row.Permissions);
+    fPermissions = LoadAuthPermissions(fManager, row.Permissions);
     cbAccess->setChecked(fHasScope);
 }
 

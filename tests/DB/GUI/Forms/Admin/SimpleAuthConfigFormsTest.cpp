@@ -393,10 +393,21 @@ TEST(SimpleAuthConfigLocalTest, TheAdministratorsNameIsAnOrdinaryRESTUserAndLogs
     // Forgotten at once, not after the cache's recheck.
     EXPECT_FALSE(manager.AuthToken(token, info));
 
+    // A user of another service only.
+    manager.CreateDBConnection()
+        ->PrepareStatement(QStringLiteral("INSERT INTO auth_users (name, pw_salt, pw_hash) VALUES ('zeta', 's', 'h')"))
+        ->ExecuteUpdatePrepared();
     TSimpleAuthConfigForm window(nullptr, manager, {}, dialogs.Hooks());
-    ASSERT_EQ(window.Users().size(), 1);
+    ASSERT_EQ(window.Users().size(), 2);
     EXPECT_TRUE(window.Users().constFirst().HasScope);
-    EXPECT_EQ(window.List(TSimpleAuthConfigForm::apUsers)->topLevelItem(0)->text(2), QStringLiteral("FileServer"));
+    EXPECT_FALSE(window.Users().constLast().HasScope);
+    QTreeWidget* users = window.List(TSimpleAuthConfigForm::apUsers);
+    EXPECT_EQ(users->topLevelItem(0)->text(2), QStringLiteral("FileServer"));
+    EXPECT_FALSE(users->topLevelItem(0)->font(0).italic());
+    // Grey italics, with the summary of the default set.
+    EXPECT_TRUE(users->topLevelItem(1)->font(0).italic());
+    EXPECT_EQ(users->topLevelItem(1)->foreground(0).color(), window.palette().color(QPalette::Disabled, QPalette::Text));
+    EXPECT_EQ(users->topLevelItem(1)->text(2), QStringLiteral("FileServer"));
 }
 
 } // namespace
