@@ -16,13 +16,7 @@
 TSimpleAuthConfigGroupForm::TSimpleAuthConfigGroupForm(QWidget* iOwner, qint64 iID, TSimpleAuthManager& iManager,
                                                        TEditPermissionsEvent iOnEditPermissions,
                                                        TSimpleAuthDialogHooks iHooks)
-    : QDialog(iOwner)
-    , fManager(iManager)
-    , fID(iID)
-    , fConnection(iManager.CreateDBConnection())
-    , fPermissions(iManager.CloneDefaultPermissions())
-    , fOnEditPermissions(std::move(iOnEditPermissions))
-    , fHooks(std::move(iHooks))
+    : TSimpleAuthEntryForm(iOwner, iID, iManager, std::move(iOnEditPermissions), std::move(iHooks))
 {
     setWindowTitle(SimpleAuthTr("Edit Group"));
     auto* layout = new QVBoxLayout(this);
@@ -31,18 +25,10 @@ TSimpleAuthConfigGroupForm::TSimpleAuthConfigGroupForm(QWidget* iOwner, qint64 i
     auto* general = new QWidget(pages);
     auto* generalLayout = new QVBoxLayout(general);
     auto* fields = new QFormLayout;
-    edName = new QLineEdit(general);
-    edDescription = new QLineEdit(general);
     fields->addRow(SimpleAuthTr("Name:"), edName);
     fields->addRow(SimpleAuthTr("Description:"), edDescription);
     generalLayout->addLayout(fields);
-    auto* permissions = new QGroupBox(SimpleAuthTr("Permissions"), general);
-    auto* permissionsLayout = new QHBoxLayout(permissions);
-    cbAccess = new QCheckBox(SimpleAuthTr("Allow group to access this service"), permissions);
-    btEditPermissions = new QPushButton(SimpleAuthTr("Edit Permissions..."), permissions);
-    permissionsLayout->addWidget(cbAccess, 1);
-    permissionsLayout->addWidget(btEditPermissions);
-    generalLayout->addWidget(permissions);
+    generalLayout->addWidget(NewPermissionsGroup(general, SimpleAuthTr("Allow group to access this service")));
     auto* members = new QGroupBox(SimpleAuthTr("Members"), general);
     auto* membersLayout = new QVBoxLayout(members);
     lbMembers = new QListWidget(members);
@@ -51,38 +37,18 @@ TSimpleAuthConfigGroupForm::TSimpleAuthConfigGroupForm(QWidget* iOwner, qint64 i
     pages->addTab(general, SimpleAuthTr("General"));
     AddOKCancelButtons(this, layout);
 
-    connect(cbAccess, &QCheckBox::toggled, this, [this] { UpdateButtons(); });
-    connect(btEditPermissions, &QPushButton::clicked, this, [this] { EditPermissions(); });
 
     if (fID <= 0) {
         setWindowTitle(SimpleAuthTr("Create Group"));
         cbAccess->setChecked(true);
     } else {
-        LoadGroup();
+        LoadEntry(cAuthGroupKind);
     }
     LoadMembers();
     UpdateButtons();
 }
 
 TSimpleAuthConfigGroupForm::~TSimpleAuthConfigGroupForm() = default;
-
-void TSimpleAuthConfigGroupForm::showEvent(QShowEvent* iEvent)
-{
-    QDialog::showEvent(iEvent);
-    UpdateButtons();
-    if (fID <= 0)
-        edName->setFocus();
-}
-
-void TSimpleAuthConfigGroupForm::LoadGroup()
-{
-    const TAuthEntryRow row = ReadAuthEntry(*fConnection, cAuthGroupKind, fID, fManager.ScopeID());
-    edName->setText(row.Name);
-    edDescription->setText(row.Description);
-    fHasScope = row.HasScope;
-    fPermissions = LoadAuthPermissions(fManager, row.Permissions);
-    cbAccess->setChecked(fHasScope);
-}
 
 void TSimpleAuthConfigGroupForm::LoadMembers()
 {
@@ -98,17 +64,6 @@ void TSimpleAuthConfigGroupForm::LoadMembers()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(rows->IsNull(4) ? Qt::Unchecked : Qt::Checked);
     }
-}
-
-void TSimpleAuthConfigGroupForm::UpdateButtons()
-{
-    btEditPermissions->setEnabled(cbAccess->isChecked() && bool(fOnEditPermissions));
-}
-
-void TSimpleAuthConfigGroupForm::EditPermissions()
-{
-    if (fOnEditPermissions && cbAccess->isChecked())
-        fOnEditPermissions(this, fPermissions);
 }
 
 void TSimpleAuthConfigGroupForm::accept()

@@ -7,16 +7,11 @@
 //
 // GUI thread only.
 
-#include "DB/GUI/Forms/Admin/SimpleAuthConfigTools.h"
+#include "DB/GUI/Forms/Admin/SimpleAuthEntryForm.h"
 
-#include <QDialog>
-
-class QCheckBox;
-class QLineEdit;
 class QListWidget;
-class QPushButton;
 
-class TSimpleAuthConfigGroupForm : public QDialog
+class TSimpleAuthConfigGroupForm : public TSimpleAuthEntryForm
 {
 public:
     // iID 0: a new group.
@@ -24,38 +19,14 @@ public:
                                TEditPermissionsEvent iOnEditPermissions = {}, TSimpleAuthDialogHooks iHooks = {});
     ~TSimpleAuthConfigGroupForm() override;
 
-    qint64 ID() const { return fID; }
-    TRef<ISimpleAuthPermissions> Permissions() const { return fPermissions; }
     void accept() override;
-    void EditPermissions();
 
-    QLineEdit* NameEdit() const { return edName; }
-    QLineEdit* DescriptionEdit() const { return edDescription; }
-    QCheckBox* AccessCheck() const { return cbAccess; }
-    QPushButton* EditPermissionsButton() const { return btEditPermissions; }
     // Each entry's Qt::UserRole holds the user's ID.
     QListWidget* MemberList() const { return lbMembers; }
 
-protected:
-    void showEvent(QShowEvent* iEvent) override;
-
 private:
-    void LoadGroup();
     void LoadMembers();
-    void UpdateButtons();
     void Save();
 
-    TSimpleAuthManager& fManager;
-    qint64 fID;
-    const TRef<ISQLConnection> fConnection;
-    bool fHasScope = false;
-    TRef<ISimpleAuthPermissions> fPermissions;
-    const TEditPermissionsEvent fOnEditPermissions;
-    const TSimpleAuthDialogHooks fHooks;
-
-    QLineEdit* edName = nullptr;
-    QLineEdit* edDescription = nullptr;
-    QCheckBox* cbAccess = nullptr;
-    QPushButton* btEditPermissions = nullptr;
     QListWidget* lbMembers = nullptr;
 };

@@ -38,13 +38,7 @@ QLineEdit* NewPasswordEdit(QWidget* iParent)
 TSimpleAuthConfigUserForm::TSimpleAuthConfigUserForm(QWidget* iOwner, qint64 iID, TSimpleAuthManager& iManager,
                                                      TEditPermissionsEvent iOnEditPermissions,
                                                      TSimpleAuthDialogHooks iHooks)
-    : QDialog(iOwner)
-    , fManager(iManager)
-    , fID(iID)
-    , fConnection(iManager.CreateDBConnection())
-    , fPermissions(iManager.CloneDefaultPermissions())
-    , fOnEditPermissions(std::move(iOnEditPermissions))
-    , fHooks(std::move(iHooks))
+    : TSimpleAuthEntryForm(iOwner, iID, iManager, std::move(iOnEditPermissions), std::move(iHooks))
 {
     setWindowTitle(SimpleAuthTr("Edit User"));
     auto* layout = new QVBoxLayout(this);
@@ -55,8 +49,6 @@ TSimpleAuthConfigUserForm::TSimpleAuthConfigUserForm(QWidget* iOwner, qint64 iID
     auto* generalLayout = new QVBoxLayout(general);
     auto* identity = new QGroupBox(SimpleAuthTr("General"), general);
     auto* identityLayout = new QFormLayout(identity);
-    edName = new QLineEdit(identity);
-    edDescription = new QLineEdit(identity);
     identityLayout->addRow(SimpleAuthTr("Login:"), edName);
     identityLayout->addRow(SimpleAuthTr("Description:"), edDescription);
     generalLayout->addWidget(identity);
@@ -69,13 +61,7 @@ TSimpleAuthConfigUserForm::TSimpleAuthConfigUserForm(QWidget* iOwner, qint64 iID
     passwordLayout->addRow(SimpleAuthTr("Repeat password:"), edPassword2);
     passwordLayout->addRow(QString(), generate);
     generalLayout->addWidget(password);
-    auto* permissions = new QGroupBox(SimpleAuthTr("Permissions"), general);
-    auto* permissionsLayout = new QHBoxLayout(permissions);
-    cbAccess = new QCheckBox(SimpleAuthTr("Allow user to access this service"), permissions);
-    btEditPermissions = new QPushButton(SimpleAuthTr("Edit Permissions..."), permissions);
-    permissionsLayout->addWidget(cbAccess, 1);
-    permissionsLayout->addWidget(btEditPermissions);
-    generalLayout->addWidget(permissions);
+    generalLayout->addWidget(NewPermissionsGroup(general, SimpleAuthTr("Allow user to access this service")));
     generalLayout->addStretch();
     fPages->addTab(general, SimpleAuthTr("General"));
 
@@ -106,8 +92,6 @@ TSimpleAuthConfigUserForm::TSimpleAuthConfigUserForm(QWidget* iOwner, qint64 iID
         edPassword1->setEchoMode(QLineEdit::Password);
         edPassword1->end(false);
     });
-    connect(cbAccess, &QCheckBox::toggled, this, [this] { UpdateButtons(); });
-    connect(btEditPermissions, &QPushButton::clicked, this, [this] { EditPermissions(); });
     connect(acAddToken, &QAction::triggered, this, [this] {
         try {
             AddToken();
@@ -131,31 +115,13 @@ TSimpleAuthConfigUserForm::TSimpleAuthConfigUserForm(QWidget* iOwner, qint64 iID
         GenerateRandomPassword();
         fPages->setTabVisible(fPages->indexOf(fTokensPage), false);
     } else {
-        LoadUser();
+        LoadEntry(cAuthUserKind);
         LoadTokens();
     }
     UpdateButtons();
 }
 
 TSimpleAuthConfigUserForm::~TSimpleAuthConfigUserForm() = default;
-
-void TSimpleAuthConfigUserForm::showEvent(QShowEvent* iEvent)
-{
-    QDialog::showEvent(iEvent);
-    UpdateButtons();
-    if (fID <= 0)
-        edName->setFocus();
-}
-
-void TSimpleAuthConfigUserForm::LoadUser()
-{
-    const TAuthEntryRow row = ReadAuthEntry(*fConnection, cAuthUserKind, fID, fManager.ScopeID());
-    edName->setText(row.Name);
-    edDescription->setText(row.Description);
-    fHasScope = row.HasScope;
-    fPermissions = LoadAuthPermissions(fManager, row.Permissions);
-    cbAccess->setChecked(fHasScope);
-}
 
 void TSimpleAuthConfigUserForm::LoadTokens()
 {
@@ -189,7 +155,7 @@ void TSimpleAuthConfigUserForm::ShowTokens()
 
 void TSimpleAuthConfigUserForm::UpdateButtons()
 {
-    btEditPermissions->setEnabled(cbAccess->isChecked() && bool(fOnEditPermissions));
+    TSimpleAuthEntryForm::UpdateButtons();
     const QList<QTreeWidgetItem*> selected = lvTokens->selectedItems();
     acDeleteToken->setEnabled(!selected.isEmpty());
     acCopyToken->setEnabled(selected.size() == 1 && !selected.constFirst()->text(0).isEmpty());
@@ -202,13 +168,6 @@ void TSimpleAuthConfigUserForm::GenerateRandomPassword()
     edPassword2->setText(password);
     edPassword1->setEchoMode(QLineEdit::Normal);
     fPasswordShown = true;
-}
-
-void TSimpleAuthConfigUserForm::EditPermissions()
-{
-    if (!fOnEditPermissions || !cbAccess->isChecked())
-        return;
-    fOnEditPermissions(this, fPermissions);
 }
 
 void TSimpleAuthConfigUserForm::AddToken()

@@ -14,16 +14,13 @@
 //
 // GUI thread only.
 
-#include "DB/GUI/Forms/Admin/SimpleAuthConfigTools.h"
+#include "DB/GUI/Forms/Admin/SimpleAuthEntryForm.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QDialog>
 #include <QList>
 
-class QCheckBox;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class QAction;
@@ -37,7 +34,7 @@ struct TTokenInfo
     QDateTime Expires;
 };
 
-class TSimpleAuthConfigUserForm : public QDialog
+class TSimpleAuthConfigUserForm : public TSimpleAuthEntryForm
 {
 public:
     // iID 0: a new user.
@@ -45,23 +42,16 @@ public:
                               TEditPermissionsEvent iOnEditPermissions = {}, TSimpleAuthDialogHooks iHooks = {});
     ~TSimpleAuthConfigUserForm() override;
 
-    qint64 ID() const { return fID; }
     const QList<TTokenInfo>& Tokens() const { return fTokens; }
-    TRef<ISimpleAuthPermissions> Permissions() const { return fPermissions; }
 
     void accept() override;
     void GenerateRandomPassword();
-    void EditPermissions();
     void AddToken();
     void DeleteSelectedTokens();
     void CopySelectedToken();
 
-    QLineEdit* NameEdit() const { return edName; }
-    QLineEdit* DescriptionEdit() const { return edDescription; }
     QLineEdit* Password1Edit() const { return edPassword1; }
     QLineEdit* Password2Edit() const { return edPassword2; }
-    QCheckBox* AccessCheck() const { return cbAccess; }
-    QPushButton* EditPermissionsButton() const { return btEditPermissions; }
     QTabWidget* Pages() const { return fPages; }
     QWidget* TokensPage() const { return fTokensPage; }
     QTreeWidget* TokenList() const { return lvTokens; }
@@ -69,34 +59,21 @@ public:
     QAction* CopyTokenAction() const { return acCopyToken; }
 
 protected:
-    void showEvent(QShowEvent* iEvent) override;
+    void UpdateButtons() override;
 
 private:
-    void LoadUser();
     void LoadTokens();
     void ShowTokens();
-    void UpdateButtons();
     void Save();
 
-    TSimpleAuthManager& fManager;
-    qint64 fID;
-    const TRef<ISQLConnection> fConnection;
-    bool fHasScope = false;
-    TRef<ISimpleAuthPermissions> fPermissions;
-    const TEditPermissionsEvent fOnEditPermissions;
-    const TSimpleAuthDialogHooks fHooks;
     QList<TTokenInfo> fTokens;
     // Tokens made here by ID, shown until the editor closes.
     QHash<qint64, QString> fNewTokens;
     bool fPasswordShown = false;
 
     QTabWidget* fPages = nullptr;
-    QLineEdit* edName = nullptr;
-    QLineEdit* edDescription = nullptr;
     QLineEdit* edPassword1 = nullptr;
     QLineEdit* edPassword2 = nullptr;
-    QCheckBox* cbAccess = nullptr;
-    QPushButton* btEditPermissions = nullptr;
     QWidget* fTokensPage = nullptr;
     QTreeWidget* lvTokens = nullptr;
     QAction* acAddToken = nullptr;
