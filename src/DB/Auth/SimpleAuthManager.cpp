@@ -537,6 +537,8 @@ QString TSimpleAuthManager::GetRandomChars(int iSize)
     return result;
 }
 
+QString TSimpleAuthManager::HashToken(const QString& iToken) { return TokenHash(iToken); }
+
 TStoredPassword TSimpleAuthManager::StorePassword(const QString& iPassword, int iIterations)
 {
     Q_ASSERT(iIterations > 0);

@@ -146,6 +146,15 @@ public:
     // cannot be mistaken for one another.
     static QString GetRandomChars(int iSize);
 
+    // What auth_tokens keeps of a token or refresh token (its SHA-256 in hex):
+    // a token is shown once when it is made and never read back.
+    static QString HashToken(const QString& iToken);
+
+    // The scope row of this manager's service, and the permission set every
+    // stored permissions text is read into (a clone of it, never itself).
+    qint64 ScopeID() const { return fScopeID; }
+    TRef<ISimpleAuthPermissions> CloneDefaultPermissions() const { return fDefaultPermissions->Clone(); }
+
     // The salt and PBKDF2-HMAC-SHA256 hash to keep for a new password.
     static TStoredPassword StorePassword(const QString& iPassword, int iIterations = cPasswordHashIterations);
 

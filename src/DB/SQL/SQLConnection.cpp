@@ -1203,6 +1203,27 @@ public:
         return result;
     }
 
+    TRef<ISQLResultSet> ExecutePrepared(int& oRowsAffected) override
+    {
+        TRef<ISQLResultSet> result;
+        oRowsAffected = 0;
+        fConnection->Run([&](QSqlDatabase& iDatabase) {
+            std::vector<QVariantList> rows;
+            QVector<TColumn> columns;
+            bool returnedRows = false;
+            Execute(iDatabase, [&](QSqlQuery& iQuery) {
+                returnedRows = iQuery.isSelect();
+                if (returnedRows)
+                    ReadRows(iQuery, rows, columns);
+                else
+                    oRowsAffected = iQuery.numRowsAffected();
+            });
+            if (returnedRows)
+                result = MakeRef<TSQLResultSet>(std::move(rows), std::move(columns));
+        });
+        return result;
+    }
+
     int ExecuteUpdatePrepared() override
     {
         int changed = 0;
@@ -1234,7 +1255,16 @@ protected:
     {
         std::vector<QVariantList> rows;
         QVector<TColumn> columns;
-        Execute(iDatabase, [&](QSqlQuery& iQuery) {
+        Execute(iDatabase, [&](QSqlQuery& iQuery) { ReadRows(iQuery, rows, columns); });
+        return MakeRef<TSQLResultSet>(std::move(rows), std::move(columns));
+    }
+
+    // The columns and every row of a query that ran.
+    void ReadRows(QSqlQuery& iQuery, std::vector<QVariantList>& oRows, QVector<TColumn>& oColumns)
+    {
+        auto& rows = oRows;
+        auto& columns = oColumns;
+        {
             const QSqlRecord record = iQuery.record();
             sqlite3_stmt* statement =
                 fConnection->GetEngine() == seSQLite ? SQLiteStatement(iQuery) : nullptr;
@@ -1266,8 +1296,7 @@ protected:
             }
             if (iQuery.lastError().isValid())
                 throw StatementError(fConnection->GetEngine(), iQuery.lastError(), fSQL);
-        });
-        return MakeRef<TSQLResultSet>(std::move(rows), std::move(columns));
+        }
     }
 
     // On the connection's thread: prepares at the first run, binds every

@@ -206,6 +206,10 @@ public:
     virtual TRef<ISQLResultSet> ExecuteQueryPrepared() = 0;
     // The number of rows changed.
     virtual int ExecuteUpdatePrepared() = 0;
+    // Runs a statement of any kind: its rows when it returned a result set
+    // (whatever its first word: SELECT, WITH, VALUES, SHOW, PRAGMA ...),
+    // otherwise null with the number of rows changed in oRowsAffected.
+    virtual TRef<ISQLResultSet> ExecutePrepared(int& oRowsAffected) = 0;
 
     // The parameter names in position order, and the text sent to the engine.
     virtual QStringList GetParameterNames() const = 0;

@@ -5,6 +5,10 @@
 #include "Foundation/KestrovaAttributes.h"
 #include "Remotes/REST/CoreRESTPlugins.h"
 #include "Remotes/REST/RESTRemote.h"
+#include "DB/Auth/UserManagementRunner.h"
+#include "Foundation/Exceptions.h"
+
+#include <QMessageBox>
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -185,7 +189,9 @@ TRESTRemoteConfigForm::TRESTRemoteConfigForm(QWidget* iOwner, IInterface* iConte
     fDatabaseIDs.append(QString());
     usersLayout->addRow(Translated("Database:"), fDatabaseCombo);
     fManageUsersButton = new QPushButton(Translated("Manage Users..."), users);
-    fManageUsersButton->setEnabled(false);
+    // Offered once the user management window's library is loaded.
+    fManageUsersButton->setEnabled(bool(UserManagementRunner()));
+    connect(fManageUsersButton, &QPushButton::clicked, this, [this] { ManageUsers(); });
     usersLayout->addRow(QString(), fManageUsersButton);
     generalLayout->addWidget(users);
     generalLayout->addStretch();
@@ -232,6 +238,29 @@ QPushButton* TRESTRemoteConfigForm::NewFileButton(QLineEdit* iEdit, QWidget* iPa
             iEdit->setText(dialog.selectedFiles().constFirst());
     });
     return button;
+}
+
+void TRESTRemoteConfigForm::ManageUsers()
+{
+    const TUserManagementRunner runner = UserManagementRunner();
+    if (!runner)
+        return;
+    try {
+        // The users of the database chosen here, even before OK stores the choice.
+        TSimpleAuthManager manager(
+            TRESTRemote::GetAuthSQLConnection(Instance(), fDatabaseIDs.value(fDatabaseCombo->currentIndex())),
+            MakeRef<TRESTPermissions>(), QStringLiteral("RESTRemote"));
+        IInstanceData* instance = Instance();
+        runner(this, manager, [instance](QWidget* iSender, TRef<ISimpleAuthPermissions>& ioPermissions) {
+            const auto* current = dynamic_cast<const TRESTPermissions*>(ioPermissions.Get());
+            const TRef<TRESTPermissions> edited =
+                MakeRef<TRESTPermissions>(current ? current->GetPlugins() : QStringList());
+            if (TEditPermissionsDialog::Execute(iSender, instance, *edited))
+                ioPermissions = TRef<ISimpleAuthPermissions>(edited.Get());
+        });
+    } catch (const Exception& error) {
+        QMessageBox::critical(this, windowTitle(), error.Message());
+    }
 }
 
 void TRESTRemoteConfigForm::DoLoad(IInterface* iObject)

@@ -6,9 +6,9 @@
 // the database are chosen from lists; everything else is linked to the
 // remote's fields.
 //
-// The user-management window is not part of the program yet, so "Manage
-// Users..." stays disabled; TEditPermissionsDialog is the permission editor
-// that window uses for one user or token.
+// "Manage Users..." opens the user management window (when its library is
+// loaded) on the chosen database; TEditPermissionsDialog is the permission
+// editor that window uses for one user or group.
 
 #include "Remotes/Forms/BaseRemoteConfigForm.h"
 
@@ -73,6 +73,8 @@ public:
     QLineEdit* RootCertificateFileEdit() const { return fRootCertificateFileEdit; }
     QComboBox* DatabaseCombo() const { return fDatabaseCombo; }
     QPushButton* ManageUsersButton() const { return fManageUsersButton; }
+    // "Manage Users...": the window over the chosen authentication database.
+    void ManageUsers();
     QCheckBox* FileServerEnabledCheck() const { return fFileServerEnabledCheck; }
     QCheckBox* FileServerUnauthenticatedCheck() const { return fFileServerUnauthenticatedCheck; }
     QLineEdit* FileServerPrefixEdit() const { return fFileServerPrefixEdit; }

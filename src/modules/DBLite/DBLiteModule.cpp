@@ -5,6 +5,7 @@
 #include "Classes/Objects/ModuleList.h"
 #include "DB/GUI/Forms/Admin/DBAdminConfigForm.h"
 #include "DB/GUI/Forms/BaseDBMainWindow.h"
+#include "DB/GUI/Window/DBAdminDialogs.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
 #include "DB/Exchange/CarmenLibraryImporters.h"
@@ -87,6 +88,7 @@ void TDBLiteModule::Initialize()
     Q_UNUSED(cMainFormRunnerSet);
     InstallLibraryExportFileDialog();
     RegisterDatabaseWindowProvider(LibraryWindowProvider());
+    RegisterDBAdminDialogs();
     IModuleList* modules = Instance()->GetModules();
     const TRef<IBassAudioModule> audio = modules ? modules->Find<IBassAudioModule>(false) : nullptr;
     const TRef<IPlaybackAudioRouting> routing = audio ? audio->GetPlaybackRouting() : nullptr;
@@ -97,6 +99,7 @@ void TDBLiteModule::Initialize()
 void TDBLiteModule::Finalize()
 {
     RegisterDatabaseWindowProvider({});
+    RegisterDBAdminDialogs(false);
     TModule::Finalize();
 }
 

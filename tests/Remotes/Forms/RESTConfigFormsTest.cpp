@@ -1,6 +1,7 @@
 #include "Remotes/Forms/RESTActionConfigForms.h"
 #include "Remotes/Forms/RESTRemoteConfigForm.h"
 #include "Remotes/Forms/StreamDeckRemoteConfigForm.h"
+#include "DB/Auth/UserManagementRunner.h"
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Actions/ActionEnumerationTables.h"
@@ -16,6 +17,9 @@
 #include "Remotes/REST/StreamDeckRemote.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
@@ -141,7 +145,7 @@ TEST_F(RESTConfigFormsTest, TheRESTRemoteFormEditsServerTLSFilesAndFileServer)
     EXPECT_EQ(form.KeyFileEdit()->text(), QStringLiteral("/etc/k.key"));
     EXPECT_EQ(form.FileServerPrefixEdit()->text(), QStringLiteral("/web"));
     EXPECT_EQ(form.DatabaseCombo()->currentText(), QStringLiteral("Local configuration (auth.db file)"));
-    EXPECT_FALSE(form.ManageUsersButton()->isEnabled()) << "no user-management window yet";
+    EXPECT_FALSE(form.ManageUsersButton()->isEnabled()) << "no user management window loaded";
 
     form.ModeCombo()->setCurrentIndex(1);
     form.PortEdit()->setText(QStringLiteral("8080"));
@@ -175,6 +179,32 @@ TEST_F(RESTConfigFormsTest, TheRESTRemoteFormEditsServerTLSFilesAndFileServer)
     form.ModeCombo()->setCurrentIndex(0);
     form.Save(remote.Get());
     EXPECT_EQ(remote->GetField(QStringLiteral("ServerMode")).toString(), QStringLiteral("HTTP"));
+}
+
+TEST_F(RESTConfigFormsTest, ManageUsersOpensTheWindowOnTheLocalAuthenticationFile)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    fInstance.SetRootFolder(root.path() + u'/');
+    ASSERT_TRUE(QDir().mkpath(fInstance.GetConfigFolder()));
+    qint64 scopeID = 0;
+    bool editable = false;
+    SetUserManagementRunner([&](QWidget*, TSimpleAuthManager& iManager, TEditPermissionsEvent iOnEditPermissions) {
+        scopeID = iManager.ScopeID();
+        editable = bool(iOnEditPermissions);
+        // The REST remote's permission set with its summary.
+        EXPECT_EQ(iManager.CloneDefaultPermissions()->GetSummary(), QString());
+    });
+    {
+        TRESTRemoteConfigForm form(nullptr, nullptr, &fInstance);
+        form.Load(Make<TRESTRemote>().Get());
+        ASSERT_TRUE(form.ManageUsersButton()->isEnabled());
+        form.ManageUsersButton()->click();
+    }
+    SetUserManagementRunner({});
+    EXPECT_GT(scopeID, 0);
+    EXPECT_TRUE(editable);
+    EXPECT_TRUE(QFileInfo::exists(QDir(fInstance.GetConfigFolder()).filePath(QStringLiteral("auth.db"))));
 }
 
 TEST_F(RESTConfigFormsTest, AnAuthDatabaseTheListDoesNotOfferSurvivesTheDialog)

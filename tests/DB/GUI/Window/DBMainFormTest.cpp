@@ -6,6 +6,7 @@
 // storages the Synchronize menu offers or refuses.
 
 #include "DB/Support/TestDBEnvironment.h"
+#include "DB/GUI/Window/DBAdminDialogs.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
@@ -891,6 +892,23 @@ TEST_F(DBMainFormTest, AdministrationAndHelpOfferTheRegisteredDialogsByTheUserLe
     }
     RegisterDBMainFormDialog(dmdConfiguration, {});
     RegisterDBMainFormDialog(dmdCloneDatabase, {});
+}
+
+TEST_F(DBMainFormTest, TheAdministrationDialogsAreRegisteredAndTheConsoleIsForAdministratorsOnly)
+{
+    RegisterDBAdminDialogs();
+    for (TDBMainFormDialog dialog : {dmdCloneDatabase, dmdSQLConsole, dmdManageUsers})
+        EXPECT_TRUE(DBMainFormDialogOpener(dialog)) << int(dialog);
+    fAccess->Permissions->SetUserLevel(dbulManager);
+    {
+        const auto form = Open();
+        // Refused before any connection is asked for.
+        EXPECT_THROW(DBMainFormDialogOpener(dmdSQLConsole)(*form), EDBBackendException);
+        EXPECT_THROW(DBMainFormDialogOpener(dmdManageUsers)(*form), EDBBackendException);
+    }
+    RegisterDBAdminDialogs(false);
+    for (TDBMainFormDialog dialog : {dmdCloneDatabase, dmdSQLConsole, dmdManageUsers})
+        EXPECT_FALSE(DBMainFormDialogOpener(dialog)) << int(dialog);
 }
 
 TEST_F(DBMainFormTest, TheLibraryToolbarHoldsTheLibraryCommandsAndOpensItsMenusFromTheButton)
