@@ -368,7 +368,7 @@ TEST_F(EnumerationTablesTest, EverySharedEnumerationHasItsTable)
         {EnumTypeInfo<TDBCampaignPosition>(), "cp", 3, cpEnd, "End", "Towards end"},
         {EnumTypeInfo<TDBImporterFolderOption>(), "ifo", 1, ifoEmbeddedPlaylists, "EmbeddedPlaylists",
          "Import playlist files as Embedded Playlist items"},
-        {EnumTypeInfo<TDBReportType>(), "rt", 4, rtItemTypeStats, "ItemTypeStats", "ItemTypeStats"},
+        {EnumTypeInfo<TDBReportType>(), "rt", 4, rtItemTypeStats, "ItemTypeStats", "Item Type Statistics"},
         {EnumTypeInfo<TDBSchedulerPeriodPreset>(), "spp", 6, sppNextWeek, "NextWeek", "Next week"},
         {EnumTypeInfo<TDBSchedulerRuntimeOption>(), "dbsro", 7, dbsroSpecialAssignment, "SpecialAssignment",
          "Use \"Special\" template assignment for all days"},

@@ -334,6 +334,8 @@ TScriptInterfaceTable Table_IDBLibraryImporter()
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IDBLibraryImporter"), QStringLiteral("IUpdateObject"), QStringLiteral("DB/DBLibraryImporterIntf.h"));
     t.Methods = {
         M("Procedure ImportFile( iDatabase : IDBAccess; const iFilename : string; iPlaylistModified, iPlaylistNew : IPlaylist; iProgressIndicator : IProgressIndicator)", Thunk(&I::ImportFile)),
+        // Callbacks are not a script's to hand in.
+        P("ImportWithCallback"),
     };
     return t;
 }

@@ -92,6 +92,7 @@ TScriptInterfaceTable StatementTable()
         M("Procedure SetParamSizeByName( const iName : string; iSize : integer)", Thunk(&I::SetParamSizeByName)),
         M("Function ExecuteQueryPrepared : ISQLResultSet", Thunk(&I::ExecuteQueryPrepared)),
         M("Function ExecuteUpdatePrepared : integer", Thunk(&I::ExecuteUpdatePrepared)),
+        P("ExecutePrepared"),
         P("GetParameterNames"),
         P("GetEngineText"),
     };
