@@ -1,5 +1,6 @@
 #include "modules/DBAdvertising/Forms/DBAdvertisingWindowEntries.h"
 
+#include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "modules/DBAdvertising/Forms/DBAdvertisingMainForm.h"
@@ -41,6 +42,15 @@ void AddEntries(TDBMainForm& iForm)
         guarded->SetCurrentStation(iStation);
         UpdatePageVisibility(iForm);
     });
+    // "Create Advertising Campaign..." of the library list: a new campaign
+    // for the first selected item, on this page.
+    iForm.ItemList()->OnCreateCampaign = [guarded, &iForm](TDBItemTreeView* iList) {
+        const QStringList ids = iList->GetSelectedIDs();
+        if (!guarded || ids.isEmpty())
+            return;
+        iForm.Pages()->setCurrentWidget(guarded);
+        guarded->CreateCampaignForItem(ids.first());
+    };
     // A report of the campaign's spot over its period on the reports page.
     page->OnReport = [&iForm](QObject*, const TDBCampaign& iCampaign) {
         TDBReportsForm* reports = DBReportsPage(iForm);

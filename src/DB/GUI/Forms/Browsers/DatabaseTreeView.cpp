@@ -110,7 +110,7 @@ TDatabaseTreeView::TDatabaseTreeView(QWidget* iOwner, IInstanceData* iInstance, 
     , fInstance(iInstance)
     , fContext(iContext)
 {
-    fTreeInterface = TRef<TTreeInterface>(new TTreeInterface(this));
+    fTreeInterface = TRef<TTreeInterface>::Adopt(new TTreeInterface(this));
     setObjectName(QStringLiteral("DatabaseTreeView"));
     setColumnCount(2);
     setHeaderLabels({Tr("Item"), Tr("Duration")});
