@@ -1,13 +1,19 @@
 // The Scheduling page of the item properties dialog over a library on
 // SQLite: the folder tree's states, the hour grid, and what a save writes
-// into the library's tables (checked in SQL), for one station or all.
+// into the library's tables (checked in SQL), for one station or all; and
+// through the database server on PostgreSQL, its requests per station.
 
 #include "DB/GUI/Forms/ItemPages/DBEditPlaylistItemPageForm.h"
 
 #include "modules/DBServer/DBServerTestHost.h"
 
+#include "Classes/Config/ConfigObjectIntf.h"
+#include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/ConfigStringListList.h"
 #include "DB/DBAccessIntf.h"
+#include "DB/DatabaseIntf.h"
 #include "DB/SQL/SQLConnection.h"
+#include "modules/DBClient/DBClientDatabase.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -157,4 +163,108 @@ TEST_F(DBSchedulingPageTest, BelowManagersTheStationIsTheDefaultAndNothingIsWrit
     page.SaveItem();
     EXPECT_EQ(Query(QStringLiteral("SELECT COUNT(*) FROM item_restrictions")), QStringLiteral("0"));
     EXPECT_EQ(Query(QStringLiteral("SELECT COUNT(*) FROM item_folders")), QStringLiteral("0"));
+}
+
+namespace {
+
+int CountRequests(const QStringList& iLog, const QString& iMethod, const QString& iPathPart)
+{
+    int count = 0;
+    for (const QString& line : iLog)
+        if (line.contains(iMethod + u' ') && line.contains(iPathPart))
+            ++count;
+    return count;
+}
+
+QString QueryServed(TServedLibrary& iServed, const QString& iSQL)
+{
+    const TRef<ISQLResultSet> rows = iServed.Library().Raw().PrepareStatement(iSQL)->ExecuteQueryPrepared();
+    QStringList values;
+    while (rows->Next())
+        values << (rows->IsNull(1) ? QStringLiteral("NULL") : rows->GetString(1));
+    return values.join(u',');
+}
+
+} // namespace
+
+// The page of a second program instance on a PostgreSQL library served over
+// HTTP: a save for the page's station is one request, "Apply to all
+// stations" one request per station, as the server's access log shows,
+// and the rows are in the library's table.
+TEST(DBSchedulingPageOverServerTest, ApplyToAllStationsSendsOneRequestPerStation)
+{
+    TTestProgram serverProgram;
+    TTestProgram clientProgram;
+    TServedLibrary served(serverProgram, sePostgreSQL);
+    ASSERT_TRUE(MakeTone(served.StorageFolder() + QStringLiteral("w.wav"), 1));
+    const QString itemID = served.AddItem(QStringLiteral("w.wav"), QStringLiteral("Waterloo"));
+    served.Library().Execute(QStringLiteral("INSERT INTO stations (idx, name) VALUES (2, 'North'), (3, 'South')"));
+    served.Start();
+    ASSERT_NE(served.Port(), 0) << served.Log().join(u'\n').toStdString();
+
+    const TRef<IConfigValues> section = MakeRef<TConfigStringList>();
+    section->WriteString(QStringLiteral("Type"), QStringLiteral("DBClient"));
+    section->WriteString(QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+    section->WriteInteger(QStringLiteral("Port"), served.Port());
+    section->WriteString(QStringLiteral("DatabaseID"), served.DatabaseID());
+    section->WriteString(QStringLiteral("AuthMethod"), QStringLiteral("Credentials"));
+    section->WriteString(QStringLiteral("AuthUser"), TServedLibrary::cManager.Name);
+    section->WritePassword(QStringLiteral("AuthPassword"), TServedLibrary::cManager.Password);
+    const TRef<IConfigValuesList> list = MakeRef<TConfigStringListList>();
+    list->Add(section);
+    IInstanceData* client = clientProgram.Instance();
+    IDatabaseList* databases = client->GetDatabases();
+    QueryForced<IConfigObjectList>(databases)->SetConfig(list.Get());
+    const TRef<TDBClientDatabase> connection = QueryForced<TDBClientDatabase>(databases->GetItem(0).Get());
+    connection->ConnectSync(amCredentials, TServedLibrary::cManager.Name, TServedLibrary::cManager.Password);
+
+    {
+        const TRef<IDBAccess> access = connection->CreateAccess(false);
+        TEditPlaylistItemPageItemInfo info;
+        info.Item = access->CreatePlaylistItem(itemID, false);
+        info.OriginalItem = info.Item;
+        info.DBAccess = access;
+        const QString restrictions = QStringLiteral("/items/%1/restrictions").arg(itemID);
+
+        TDBEditPlaylistItemPageForm page(nullptr, nullptr, client);
+        ASSERT_TRUE(page.SupportsItem(info));
+        page.LoadItem(info);
+        ASSERT_TRUE(page.CanEdit());
+        EXPECT_FALSE(page.ApplyToAllCheck()->isHidden()) << "the server lists the stations";
+        const QString station = page.EffectiveStation();
+
+        // Friday 18:00 forbidden: the page's own station only.
+        page.ClickHourCell(18, 5, false);
+        page.SaveItem();
+        EXPECT_EQ(CountRequests(served.Log(), QStringLiteral("PUT"), restrictions), 1)
+            << served.Log().join(u'\n').toStdString();
+        EXPECT_EQ(QueryServed(served, QStringLiteral("SELECT station FROM item_restrictions WHERE item=%1").arg(itemID)),
+                  station);
+
+        // The same restriction with a last date, for all three stations.
+        page.NotAfterCheck()->setChecked(true);
+        page.NotAfterDate()->setDate(QDate(2027, 3, 1));
+        page.NotAfterTime()->setTime(QTime(23, 0, 0));
+        page.ApplyToAllCheck()->setChecked(true);
+        page.SaveItem();
+        EXPECT_EQ(CountRequests(served.Log(), QStringLiteral("PUT"), restrictions), 4)
+            << served.Log().join(u'\n').toStdString();
+        EXPECT_EQ(QueryServed(served, QStringLiteral("SELECT station FROM item_restrictions WHERE item=%1 "
+                                                     "ORDER BY station")
+                                          .arg(itemID)),
+                  QStringLiteral("1,2,3"));
+        EXPECT_EQ(QueryServed(served, QStringLiteral("SELECT COUNT(DISTINCT hours) FROM item_restrictions WHERE item=%1")
+                                          .arg(itemID)),
+                  QStringLiteral("1"));
+        const QString hours =
+            QueryServed(served, QStringLiteral("SELECT DISTINCT hours FROM item_restrictions WHERE item=%1").arg(itemID));
+        EXPECT_EQ(hours.size(), 24 * 7) << hours.toStdString();
+        EXPECT_EQ(hours.count(u'0'), 1) << "only Friday 18:00 is forbidden: " << hours.toStdString();
+        EXPECT_EQ(StringToHourGrid(hours, true)[4][18], false) << hours.toStdString();
+        EXPECT_TRUE(QueryServed(served, QStringLiteral("SELECT DISTINCT CAST(not_after AS TEXT) FROM item_restrictions "
+                                                       "WHERE item=%1")
+                                            .arg(itemID))
+                        .startsWith(QStringLiteral("2027-03-01")));
+    }
+    connection->SetActive(false);
 }
