@@ -665,6 +665,10 @@ void TDBAdvertisingMainForm::SaveItemCampaigns(const QString& iItemID)
                 continue;
             TDBCampaign campaign(fDBAccess.Get());
             campaign.Load(*element->AsObject());
+            // The spot's route leaves the spot out of its documents; without
+            // it no stored campaign would match one the list holds, and the
+            // list's campaigns would be stored twice.
+            campaign.Item = iItemID;
             const QString document = campaign.Save(true)->AsJSon(false, true);
             if (held.removeOne(document))
                 continue;

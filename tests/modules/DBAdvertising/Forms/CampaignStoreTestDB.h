@@ -48,9 +48,13 @@ public:
             BySpot.insert(spot, list);
             return {};
         }
+        // As the library's route: the spot is the URL's, not the documents'.
         const TRef<IPersistentArray> reply = CreatePersistentArray();
-        for (const TRef<IPersistentObject>& campaign : BySpot.value(spot))
-            reply->Add(campaign->Clone());
+        for (const TRef<IPersistentObject>& campaign : BySpot.value(spot)) {
+            const TRef<IPersistentObject> document = campaign->Clone()->AsObject();
+            document->DeleteValue(QStringLiteral("Item"));
+            reply->Add(document);
+        }
         return reply;
     }
 };
