@@ -298,6 +298,11 @@ void TDBAdvertisingMainForm::ReloadAll()
     TDBAdvertisingScheduler::LoadCampaignData(Instance(), fDBAccess.Get(), fCurrentStation, fAdConfig, campaigns,
                                               items);
     fCampaigns = std::move(campaigns);
+    // The library answers every station's campaigns: the page lists this
+    // station's. The others stay stored as they are when a spot is saved.
+    std::erase_if(fCampaigns, [this](const std::unique_ptr<TDBCampaign>& iCampaign) {
+        return !iCampaign->Stations || iCampaign->Stations->IndexOf(fCurrentStation) < 0;
+    });
     fItemMap = std::move(items);
     fLoadedDocuments.clear();
     for (const std::unique_ptr<TDBCampaign>& campaign : fCampaigns)

@@ -270,7 +270,8 @@ TEST_P(DBAdvertisingEnginesTest, ChangingTheSpotRewritesBothListsAndKeepsOtherSt
         return iEditor.Accept();
     };
     page->CreateCampaignForItem(fSpots[0]);
-    // The page reads the library's campaigns; ours is the one of spot a.
+    // The page lists this station's campaigns only: the other station's stays out.
+    ASSERT_EQ(page->Campaigns().size(), 1u);
     int ours = -1;
     for (size_t index = 0; index < page->Campaigns().size(); ++index)
         if (page->Campaigns()[index]->Item == fSpots[0])
@@ -294,9 +295,9 @@ TEST_P(DBAdvertisingEnginesTest, ChangingTheSpotRewritesBothListsAndKeepsOtherSt
     QStringList expected{fStation, fOther};
     expected.sort();
     EXPECT_EQ(owners, expected);
-    // A new page over the new access finds no campaign of spot a any more.
+    // A new page over the new access finds this station's campaign, of spot b now.
     const auto fresh = Page(reader.Get(), fStation);
-    EXPECT_EQ(fresh->Campaigns().size(), 2u);
+    EXPECT_EQ(fresh->Campaigns().size(), 1u);
     for (const auto& campaign : fresh->Campaigns())
         EXPECT_EQ(campaign->Item, fSpots[1]);
 }
