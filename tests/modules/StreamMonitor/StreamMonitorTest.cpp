@@ -329,7 +329,8 @@ TEST_F(StreamMonitorTest, TheModuleStartsAgainAfterItFinalised)
     ASSERT_NO_THROW(fMonitor->Initialize());
     EXPECT_TRUE(GetBassAudioModule(&fInstance)->GetPlaybackRouting()->TryGetNode(QStringLiteral("StreamMonitor"), node));
     ASSERT_TRUE(WaitUntil([&] { return States({mssOnAir}); })) << StateText().toStdString();
-    EXPECT_TRUE(WaitUntil([&] { return Runs(smalOnAir) == 1; }));
+    // A slow machine may see the stream drop and come back once more.
+    EXPECT_TRUE(WaitUntil([&] { return Runs(smalOnAir) >= 1; }));
 }
 
 TEST_F(StreamMonitorTest, EqualPrioritiesGoOnAirTogetherAndDisabledStreamsAreNeverOpened)

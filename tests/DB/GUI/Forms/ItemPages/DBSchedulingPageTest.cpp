@@ -16,6 +16,8 @@
 #include "modules/DBClient/DBClientDatabase.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDateEdit>
 #include <QTimeEdit>
 
@@ -176,6 +178,20 @@ int CountRequests(const QStringList& iLog, const QString& iMethod, const QString
     return count;
 }
 
+// The server writes a request's line after its answer: the count as soon
+// as it reaches iExpected, or what it is after 30 s.
+int WaitForRequests(const TServedLibrary& iServed, const QString& iMethod, const QString& iPathPart, int iExpected)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int count = CountRequests(iServed.Log(), iMethod, iPathPart);
+    while (count < iExpected && timer.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        count = CountRequests(iServed.Log(), iMethod, iPathPart);
+    }
+    return count;
+}
+
 QString QueryServed(TServedLibrary& iServed, const QString& iSQL)
 {
     const TRef<ISQLResultSet> rows = iServed.Library().Raw().PrepareStatement(iSQL)->ExecuteQueryPrepared();
@@ -236,7 +252,7 @@ TEST(DBSchedulingPageOverServerTest, ApplyToAllStationsSendsOneRequestPerStation
         // Friday 18:00 forbidden: the page's own station only.
         page.ClickHourCell(18, 5, false);
         page.SaveItem();
-        EXPECT_EQ(CountRequests(served.Log(), QStringLiteral("PUT"), restrictions), 1)
+        EXPECT_EQ(WaitForRequests(served, QStringLiteral("PUT"), restrictions, 1), 1)
             << served.Log().join(u'\n').toStdString();
         EXPECT_EQ(QueryServed(served, QStringLiteral("SELECT station FROM item_restrictions WHERE item=%1").arg(itemID)),
                   station);
@@ -247,7 +263,7 @@ TEST(DBSchedulingPageOverServerTest, ApplyToAllStationsSendsOneRequestPerStation
         page.NotAfterTime()->setTime(QTime(23, 0, 0));
         page.ApplyToAllCheck()->setChecked(true);
         page.SaveItem();
-        EXPECT_EQ(CountRequests(served.Log(), QStringLiteral("PUT"), restrictions), 4)
+        EXPECT_EQ(WaitForRequests(served, QStringLiteral("PUT"), restrictions, 4), 4)
             << served.Log().join(u'\n').toStdString();
         EXPECT_EQ(QueryServed(served, QStringLiteral("SELECT station FROM item_restrictions WHERE item=%1 "
                                                      "ORDER BY station")
