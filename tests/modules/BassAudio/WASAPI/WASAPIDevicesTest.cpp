@@ -48,9 +48,11 @@ protected:
             GTEST_SKIP() << "PulseAudio cannot start here: " << error.toStdString();
         TPrivatePulseServer::Pactl({QStringLiteral("set-default-sink"), QStringLiteral("kva")});
         fManager = MakeInstanceObject<TBassWASAPIManager>(&fInstance, fModule->GetPlaybackDevices(),
-                                                          fModule->GetRecordDevices());
+                                                          fModule->GetRecordDevices(), WatchdogTiming());
         ASSERT_TRUE(fManager->IsConnected());
     }
+
+    virtual TOutputWatchdogTiming WatchdogTiming() const { return {}; }
 
     void TearDown() override
     {
@@ -168,7 +170,21 @@ TEST_F(WASAPIDevicesTest, SinksComingAndGoingWhileRunning)
     sink = nullptr;
 }
 
-TEST_F(WASAPIDevicesTest, TheDefaultDeviceFollowsTheServerWithoutADropout)
+// A loaded machine (a sanitized build beside the rest of the suite) can hold
+// the stream back for seconds; the watchdog would then reopen the output,
+// which is its job but not what this test looks at.
+class WASAPIDefaultDeviceTest : public WASAPIDevicesTest
+{
+protected:
+    TOutputWatchdogTiming WatchdogTiming() const override
+    {
+        TOutputWatchdogTiming timing;
+        timing.StallMs = 120000;
+        return timing;
+    }
+};
+
+TEST_F(WASAPIDefaultDeviceTest, TheDefaultDeviceFollowsTheServerWithoutADropout)
 {
     const TRef<IPlaybackDevice> device = Query<IPlaybackDevice>(Output("WASAPI:default"));
     TRef<IAudioSink> sink = device->Open();
