@@ -42,15 +42,14 @@ void ShowError(TDBMainForm& iForm, const QString& iMessage)
         QMessageBox::warning(&iForm, iForm.windowTitle(), iMessage);
 }
 
-QToolButton* DropDown(QToolBar* iBar, const QString& iCaption, const QString& iName)
+QMenu* DropDown(QToolBar* iBar, const QString& iCaption, const QString& iName)
 {
     auto* menu = new QMenu(iCaption, iBar);
     menu->setObjectName(iName);
     iBar->addAction(menu->menuAction());
-    auto* button = qobject_cast<QToolButton*>(iBar->widgetForAction(menu->menuAction()));
-    if (button)
+    if (auto* button = qobject_cast<QToolButton*>(iBar->widgetForAction(menu->menuAction())))
         button->setPopupMode(QToolButton::InstantPopup);
-    return button;
+    return menu;
 }
 
 } // namespace
@@ -99,12 +98,12 @@ QToolBar* AddPlaylistExchangeEntries(TDBMainForm& iForm)
             ShowError(iForm, e.Message());
         }
     };
-    QToolButton* import = DropDown(bar, Tr("Import"), QStringLiteral("mnuPlaylistImport"));
-    QAction* importMultiple = import->menu()->addAction(Tr("Multiple Playlists..."));
+    QMenu* import = DropDown(bar, Tr("Import"), QStringLiteral("mnuPlaylistImport"));
+    QAction* importMultiple = import->addAction(Tr("Multiple Playlists..."));
     QObject::connect(importMultiple, &QAction::triggered, &iForm,
                      [&iForm, guarded] { guarded([&iForm] { ImportMultiplePlaylists(iForm); }); });
-    QToolButton* exportButton = DropDown(bar, Tr("Export"), QStringLiteral("mnuPlaylistExport"));
-    QAction* exportMultiple = exportButton->menu()->addAction(Tr("Multiple Playlists..."));
+    QMenu* exportMenu = DropDown(bar, Tr("Export"), QStringLiteral("mnuPlaylistExport"));
+    QAction* exportMultiple = exportMenu->addAction(Tr("Multiple Playlists..."));
     QObject::connect(exportMultiple, &QAction::triggered, &iForm,
                      [&iForm, guarded] { guarded([&iForm] { ExportMultiplePlaylists(iForm); }); });
     if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))

@@ -93,20 +93,21 @@ protected:
         // for the 25-minute items.
         for (const char* title : {"Song 1", "Song 2", "Song 3", "World News", "Jingle", "Top of the hour",
                                   "Half past"}) {
-            const QString name = QString::fromLatin1(title).replace(u' ', u'_') + QStringLiteral(".wav");
+            // M3U entries take their titles from the file names.
+            const QString name = QString::fromLatin1(title) + QStringLiteral(".wav");
             ASSERT_TRUE(MakeTone(fLibrary->StorageFolder() + name, 1));
             fItems.insert(QString::fromLatin1(title), fLibrary->AddItem(name, QString::fromLatin1(title)));
         }
         ASSERT_EQ(RunExternal(QStringLiteral("sox"),
                               {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
                                QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("8"),
-                               fLibrary->StorageFolder() + QStringLiteral("long.wav"), QStringLiteral("synth"),
+                               fLibrary->StorageFolder() + QStringLiteral("Long.wav"), QStringLiteral("synth"),
                                QStringLiteral("1500"), QStringLiteral("sine"), QStringLiteral("300"),
                                QStringLiteral("vol"), QStringLiteral("0.1")},
                               {}, 120000)
                       .ExitCode,
                   0);
-        fItems.insert(QStringLiteral("Long"), fLibrary->AddItem(QStringLiteral("long.wav"), QStringLiteral("Long")));
+        fItems.insert(QStringLiteral("Long"), fLibrary->AddItem(QStringLiteral("Long.wav"), QStringLiteral("Long")));
     }
 
     void TearDown() override
@@ -145,8 +146,8 @@ protected:
             const TRef<IPlaylistItem> item = LibraryItem(parts.first());
             if (parts.size() == 2) {
                 item->SetTiming(entry.contains(u'@') ? timHard : timSoft);
-                item->SetFixTime(TDateTime(QTime::fromString(parts.last(), QStringLiteral("HH:mm")).msecsSinceStartOfDay() /
-                                           86400000.0));
+                const QTime fixed = QTime::fromString(parts.last(), QStringLiteral("HH:mm"));
+                item->SetFixTime(TDateTime(fixed.msecsSinceStartOfDay() / 86400000.0));
             }
             playlist->Add(item.Get());
         }
@@ -255,20 +256,31 @@ TEST_P(BatchPlaylistExchangeEnginesTest, EachSplitRuleGivesItsHoursAndLeavesTheI
         SCOPED_TRACE(testCase.Name);
         const QList<TRef<IPlaylist>> inputs = MakeInputs(testCase.Inputs);
         ASSERT_EQ(inputs.size(), testCase.Inputs.size());
-        QStringList before;
-        for (const TRef<IPlaylist>& input : inputs)
-            for (int index = 0; index < input->GetCount(); ++index)
-                before << input->GetItem(index)->GetFilteredXML(0);
+        // Title, timing and fixed time of every input item (the file items'
+        // own audio analysis may add cue points meanwhile).
+        const auto describe = [&inputs] {
+            QStringList items;
+            for (const TRef<IPlaylist>& input : inputs)
+                for (int index = 0; index < input->GetCount(); ++index) {
+                    const TRef<IPlaylistItem> item = input->GetItem(index);
+                    items << QStringLiteral("%1 %2 %3")
+                                 .arg(item->GetTitle())
+                                 .arg(int(item->GetTiming()))
+                                 .arg(item->GetFixTime().Value());
+                }
+            return items;
+        };
+        const QStringList before = describe();
         const TOutputPlaylistInfos outputs =
             SplitIntoHourPlaylists(Instance(), inputs, testCase.FirstSlot, testCase.Split);
         EXPECT_EQ(Hours(outputs), testCase.Expected);
         for (const TOutputPlaylistInfo& info : outputs)
             EXPECT_EQ(info.Playlist->GetBaseTime(), info.Slot);
-        QStringList after;
-        for (const TRef<IPlaylist>& input : inputs)
-            for (int index = 0; index < input->GetCount(); ++index)
-                after << input->GetItem(index)->GetFilteredXML(0);
-        EXPECT_EQ(after, before) << "the inputs are unchanged";
+        EXPECT_EQ(describe(), before) << "the inputs are unchanged";
+        for (const TOutputPlaylistInfo& info : outputs)
+            for (int index = 0; index < info.Playlist->GetCount(); ++index)
+                for (const TRef<IPlaylist>& input : inputs)
+                    EXPECT_EQ(input->IndexOf(info.Playlist->GetItem(index).Get()), -1) << "a clone, not the item";
         if (testCase.Split.Mode == smFixedTime && outputs.size() == 2) {
             const TRef<IPlaylistItem> top = outputs[1].Playlist->GetItem(0);
             EXPECT_EQ(top->GetTiming(), timNormal);
@@ -314,11 +326,11 @@ TEST_P(BatchPlaylistExchangeEnginesTest, TheImportDialogSavesTheGeneratedHoursAn
         EXPECT_EQ(form.SplitCombo()->count(), 6) << "the remove forms are not offered";
         EXPECT_FALSE(form.OKButton()->isEnabled());
         // One sub-playlist: no choice shown, the index is clamped.
-        EXPECT_FALSE(form.SubPlaylistGroup()->isVisibleTo(&form));
+        EXPECT_TRUE(form.SubPlaylistGroup()->isHidden());
 
         form.SetSplitMode(smTitle);
-        EXPECT_TRUE(form.SplitText()->isVisibleTo(&form));
-        EXPECT_FALSE(form.SplitDuration()->isVisibleTo(&form));
+        EXPECT_FALSE(form.SplitText()->isHidden());
+        EXPECT_TRUE(form.SplitDuration()->isHidden());
         form.Generate();
         EXPECT_EQ(messages, QStringList{QStringLiteral("Please enter some text to be used for splitting.")});
         EXPECT_TRUE(form.OutputPlaylists().isEmpty());
@@ -339,8 +351,8 @@ TEST_P(BatchPlaylistExchangeEnginesTest, TheImportDialogSavesTheGeneratedHoursAn
 
     // The rule is kept; a stored duration that is no time leaves the default.
     IConfiguration& config = *Instance()->GetConfig();
-    EXPECT_EQ(config.ReadString(QStringLiteral("preferences"), QStringLiteral("PlaylistImport"), QStringLiteral("Split"),
-                                QString()),
+    EXPECT_EQ(config.ReadString(QStringLiteral("preferences"), QStringLiteral("PlaylistImport"),
+                                QStringLiteral("Split"), QString()),
               QStringLiteral("None"));
     config.WriteString(QStringLiteral("preferences"), QStringLiteral("PlaylistImport"), QStringLiteral("Split"),
                        QStringLiteral("Duration"));
@@ -349,7 +361,7 @@ TEST_P(BatchPlaylistExchangeEnginesTest, TheImportDialogSavesTheGeneratedHoursAn
     TDBBatchPlaylistImportForm again(nullptr, 0, Slot(2025, 3, 10, 22), inputs, fStation, fAccess.Get(), nullptr,
                                      Instance());
     EXPECT_EQ(again.SplitMode(), smDuration);
-    EXPECT_TRUE(again.SplitDuration()->isVisibleTo(&again));
+    EXPECT_FALSE(again.SplitDuration()->isHidden());
     EXPECT_EQ(again.SplitDuration()->time(), QTime(1, 0, 0));
     EXPECT_EQ(again.SplitText()->text(), QStringLiteral("kept"));
 }
@@ -395,6 +407,18 @@ TEST_P(BatchPlaylistExchangeEnginesTest, TheExportWritesOneM3UPerCheckedHourThat
     }
     EXPECT_TRUE(QDir(output.path()).isEmpty());
 
+    // A folder that cannot exist (below a regular file) ends the run with the error.
+    const QString blocker = output.filePath(QStringLiteral("file"));
+    WriteFileBytes(blocker, "x");
+    messages.clear();
+    form.OutputFolder()->setText(blocker + QStringLiteral("/out"));
+    form.FilenameFormat()->setText(QStringLiteral("%Y-%M-%D-%h"));
+    form.SetCheckedHours({6, 7});
+    form.Export();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_NE(form.result(), int(QDialog::Accepted));
+    QFile::remove(blocker);
+
     form.OutputFolder()->setText(output.path());
     form.FilenameFormat()->setText(QStringLiteral("%Y-%M-%D-%h"));
     form.SetCheckedHours({6, 7});
@@ -417,7 +441,8 @@ TEST_P(BatchPlaylistExchangeEnginesTest, TheExportWritesOneM3UPerCheckedHourThat
         SCOPED_TRACE(written[file].toStdString());
         const TProcessResult played = RunExternal(
             QStringLiteral("mpv"),
-            {QStringLiteral("--no-config"), QStringLiteral("--ao=null"), QStringLiteral("--vo=null"),
+            {QStringLiteral("--no-config"), QStringLiteral("--ao=null"), QStringLiteral("--ao-null-untimed=yes"),
+             QStringLiteral("--vo=null"),
              QStringLiteral("--msg-level=all=info"), QStringLiteral("--term-playing-msg=PLAYED ${filename}"),
              output.filePath(written[file])},
             {}, 120000);

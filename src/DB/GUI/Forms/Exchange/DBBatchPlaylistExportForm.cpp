@@ -283,7 +283,8 @@ void TDBBatchPlaylistExportForm::ReadSettings()
     SetCheckedHours(checked);
     fOutputFolder->setText(read(QStringLiteral("OutputFolder"), QString()));
     fFilenameFormat->setText(read(QStringLiteral("FilenameFormat"), cDefaultFilenameFormat));
-    const int format = config ? config->ReadInteger(cPreferences, fPreferencesSection, QStringLiteral("FileFormat"), 0) : 0;
+    const int format =
+        config ? config->ReadInteger(cPreferences, fPreferencesSection, QStringLiteral("FileFormat"), 0) : 0;
     if (fFileFormat->count() > 0)
         fFileFormat->setCurrentIndex(qBound(0, format, fFileFormat->count() - 1));
 }

@@ -410,9 +410,9 @@ void TDBBatchPlaylistImportForm::ReadSettings()
         mode = smNone;
     SetSplitMode(mode);
     fSplitText->setText(config->ReadString(cPreferences, cSection, QStringLiteral("SplitText"), QString()));
-    const QTime duration = QTime::fromString(
-        config->ReadString(cPreferences, cSection, QStringLiteral("SplitDuration"), cDefaultDuration.toString(cTimeFormat)),
-        cTimeFormat);
+    const QString durationText = config->ReadString(cPreferences, cSection, QStringLiteral("SplitDuration"),
+                                                    cDefaultDuration.toString(cTimeFormat));
+    const QTime duration = QTime::fromString(durationText, cTimeFormat);
     fSplitDuration->setTime(duration.isValid() ? duration : cDefaultDuration);
 }
 
