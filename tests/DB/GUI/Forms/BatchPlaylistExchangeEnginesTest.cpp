@@ -89,8 +89,12 @@ protected:
         fAccess = fLibrary->Connection().CreateAccess(false);
         fStation = fAccess->GetDefaultStation();
         ASSERT_TRUE(fFiles.isValid());
-        // Short tones for the titles; one long, quiet, small file stands in
-        // for the 25-minute items.
+    }
+
+    // Short tones for the titles and, with iLong, one long, quiet, small
+    // file that stands in for 25-minute items.
+    void AddLibraryItems(bool iLong = false)
+    {
         for (const char* title : {"Song 1", "Song 2", "Song 3", "World News", "Jingle", "Top of the hour",
                                   "Half past"}) {
             // M3U entries take their titles from the file names.
@@ -98,6 +102,8 @@ protected:
             ASSERT_TRUE(MakeTone(fLibrary->StorageFolder() + name, 1));
             fItems.insert(QString::fromLatin1(title), fLibrary->AddItem(name, QString::fromLatin1(title)));
         }
+        if (!iLong)
+            return;
         ASSERT_EQ(RunExternal(QStringLiteral("sox"),
                               {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
                                QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("8"),
@@ -198,6 +204,50 @@ protected:
         fAccess->SavePlaylist(fStation, iSlot, 0, playlist.Get());
     }
 
+    // Each case's files loaded and split; the inputs must come out as they went in.
+    void CheckSplitCases(const QList<TSplitCase>& iCases)
+    {
+        for (const TSplitCase& testCase : iCases) {
+            SCOPED_TRACE(testCase.Name);
+            const QList<TRef<IPlaylist>> inputs = MakeInputs(testCase.Inputs);
+            ASSERT_EQ(inputs.size(), testCase.Inputs.size());
+            // Title, timing and fixed time of every input item (the file items'
+            // own audio analysis may add cue points meanwhile).
+            const auto describe = [&inputs] {
+                QStringList items;
+                for (const TRef<IPlaylist>& input : inputs)
+                    for (int index = 0; index < input->GetCount(); ++index) {
+                        const TRef<IPlaylistItem> item = input->GetItem(index);
+                        items << QStringLiteral("%1 %2 %3")
+                                     .arg(item->GetTitle())
+                                     .arg(int(item->GetTiming()))
+                                     .arg(item->GetFixTime().Value());
+                    }
+                return items;
+            };
+            const QStringList before = describe();
+            const TOutputPlaylistInfos outputs =
+                SplitIntoHourPlaylists(Instance(), inputs, testCase.FirstSlot, testCase.Split);
+            EXPECT_EQ(Hours(outputs), testCase.Expected);
+            for (const TOutputPlaylistInfo& info : outputs)
+                EXPECT_EQ(info.Playlist->GetBaseTime(), info.Slot);
+            EXPECT_EQ(describe(), before) << "the inputs are unchanged";
+            for (const TOutputPlaylistInfo& info : outputs)
+                for (int index = 0; index < info.Playlist->GetCount(); ++index)
+                    for (const TRef<IPlaylist>& input : inputs)
+                        EXPECT_EQ(input->IndexOf(info.Playlist->GetItem(index).Get()), -1) << "a clone, not the item";
+            if (testCase.Split.Mode == smFixedTime && outputs.size() == 2) {
+                const TRef<IPlaylistItem> top = outputs[1].Playlist->GetItem(0);
+                EXPECT_EQ(top->GetTiming(), timNormal);
+                EXPECT_EQ(top->GetFixTime().Value(), 0.0);
+                const TRef<IPlaylistItem> half = outputs[1].Playlist->GetItem(1);
+                EXPECT_EQ(half->GetTiming(), timSoft);
+                EXPECT_NEAR(half->GetFixTime().Value() * 24.0, 14.5, 1e-6);
+                EXPECT_EQ(inputs[0]->GetItem(1)->GetTiming(), timHard);
+            }
+        }
+    }
+
     TTestProgram fProgram;
     std::unique_ptr<TServedLibrary> fLibrary;
     TRef<IDBAccess> fAccess;
@@ -207,94 +257,61 @@ protected:
     int fFileCount = 0;
 };
 
-TEST_P(BatchPlaylistExchangeEnginesTest, EachSplitRuleGivesItsHoursAndLeavesTheInputsAlone)
+TBatchPlaylistSplit SplitBy(TPlaylistSplitMode iMode, const QString& iText = QString(), double iDuration = 3600)
 {
-    const auto duration = [](double iSeconds) {
-        TBatchPlaylistSplit split;
-        split.Mode = smDuration;
-        split.Duration = iSeconds;
-        return split;
-    };
-    const auto mode = [](TPlaylistSplitMode iMode, const QString& iText = QString()) {
-        TBatchPlaylistSplit split;
-        split.Mode = iMode;
-        split.Text = iText;
-        return split;
-    };
+    TBatchPlaylistSplit split;
+    split.Mode = iMode;
+    split.Text = iText;
+    split.Duration = iDuration;
+    return split;
+}
+
+TEST_P(BatchPlaylistExchangeEnginesTest, SplitByPlaylistOrRunningTimeGivesConsecutiveHours)
+{
+    ASSERT_NO_FATAL_FAILURE(AddLibraryItems(true));
     const QStringList longs(4, QStringLiteral("Long"));
-    const QList<TSplitCase> cases = {
+    CheckSplitCases({
         {"one hour per playlist, on into the next day",
          {{"Song 1"}, {"Song 2", "Song 3"}, {"Jingle"}},
          Slot(2025, 3, 10, 22),
-         mode(smNone),
+         SplitBy(smNone),
          {"2025-03-10 22:00: Song 1", "2025-03-10 23:00: Song 2, Song 3", "2025-03-11 00:00: Jingle"}},
         // Four items in the first file, two in the second: the running time
         // goes on across the files.
         {"three 25-minute items per hour",
          {longs, {"Long", "Long"}},
          Slot(2025, 3, 10, 8),
-         duration(3600),
+         SplitBy(smDuration, QString(), 3600),
          {"2025-03-10 08:00: Long, Long, Long", "2025-03-10 09:00: Long, Long, Long"}},
+        {"automatic gives nothing here", {{"Song 1"}}, Slot(2025, 3, 10, 6), SplitBy(smAutomatic), {}},
+    });
+}
+
+TEST_P(BatchPlaylistExchangeEnginesTest, SplitAtFixedTimesAndTitlesStartsNewHours)
+{
+    ASSERT_NO_FATAL_FAILURE(AddLibraryItems());
+    CheckSplitCases({
         {"a full-hour fixed item skips to its hour, a half-hour one stays",
          {{"Song 1", "Top of the hour@14:00", "Half past~14:30", "Song 2"}},
          Slot(2025, 3, 10, 12),
-         mode(smFixedTime),
+         SplitBy(smFixedTime),
          {"2025-03-10 12:00: Song 1", "2025-03-10 14:00: Top of the hour, Half past, Song 2"}},
         {"a title containing the text in any case",
          {{"Song 1", "World News", "Song 2"}},
          Slot(2025, 3, 10, 6),
-         mode(smTitle, QStringLiteral("news")),
+         SplitBy(smTitle, QStringLiteral("news")),
          {"2025-03-10 06:00: Song 1", "2025-03-10 07:00: World News, Song 2"}},
         {"an exact title is compared case-sensitively",
          {{"Song 1", "World News", "Song 2"}},
          Slot(2025, 3, 10, 6),
-         mode(smExactTitle, QStringLiteral("world news")),
+         SplitBy(smExactTitle, QStringLiteral("world news")),
          {"2025-03-10 06:00: Song 1, World News, Song 2"}},
-        {"automatic gives nothing here", {{"Song 1"}}, Slot(2025, 3, 10, 6), mode(smAutomatic), {}},
-    };
-    for (const TSplitCase& testCase : cases) {
-        SCOPED_TRACE(testCase.Name);
-        const QList<TRef<IPlaylist>> inputs = MakeInputs(testCase.Inputs);
-        ASSERT_EQ(inputs.size(), testCase.Inputs.size());
-        // Title, timing and fixed time of every input item (the file items'
-        // own audio analysis may add cue points meanwhile).
-        const auto describe = [&inputs] {
-            QStringList items;
-            for (const TRef<IPlaylist>& input : inputs)
-                for (int index = 0; index < input->GetCount(); ++index) {
-                    const TRef<IPlaylistItem> item = input->GetItem(index);
-                    items << QStringLiteral("%1 %2 %3")
-                                 .arg(item->GetTitle())
-                                 .arg(int(item->GetTiming()))
-                                 .arg(item->GetFixTime().Value());
-                }
-            return items;
-        };
-        const QStringList before = describe();
-        const TOutputPlaylistInfos outputs =
-            SplitIntoHourPlaylists(Instance(), inputs, testCase.FirstSlot, testCase.Split);
-        EXPECT_EQ(Hours(outputs), testCase.Expected);
-        for (const TOutputPlaylistInfo& info : outputs)
-            EXPECT_EQ(info.Playlist->GetBaseTime(), info.Slot);
-        EXPECT_EQ(describe(), before) << "the inputs are unchanged";
-        for (const TOutputPlaylistInfo& info : outputs)
-            for (int index = 0; index < info.Playlist->GetCount(); ++index)
-                for (const TRef<IPlaylist>& input : inputs)
-                    EXPECT_EQ(input->IndexOf(info.Playlist->GetItem(index).Get()), -1) << "a clone, not the item";
-        if (testCase.Split.Mode == smFixedTime && outputs.size() == 2) {
-            const TRef<IPlaylistItem> top = outputs[1].Playlist->GetItem(0);
-            EXPECT_EQ(top->GetTiming(), timNormal);
-            EXPECT_EQ(top->GetFixTime().Value(), 0.0);
-            const TRef<IPlaylistItem> half = outputs[1].Playlist->GetItem(1);
-            EXPECT_EQ(half->GetTiming(), timSoft);
-            EXPECT_NEAR(half->GetFixTime().Value() * 24.0, 14.5, 1e-6);
-            EXPECT_EQ(inputs[0]->GetItem(1)->GetTiming(), timHard);
-        }
-    }
+    });
 }
 
 TEST_P(BatchPlaylistExchangeEnginesTest, TheImportDialogSavesTheGeneratedHoursAndKeepsItsSettings)
 {
+    ASSERT_NO_FATAL_FAILURE(AddLibraryItems());
     EXPECT_THROW(
         {
             try {
@@ -368,6 +385,7 @@ TEST_P(BatchPlaylistExchangeEnginesTest, TheImportDialogSavesTheGeneratedHoursAn
 
 TEST_P(BatchPlaylistExchangeEnginesTest, TheExportWritesOneM3UPerCheckedHourThatMpvPlaysInOrder)
 {
+    ASSERT_NO_FATAL_FAILURE(AddLibraryItems());
     StoreHour(Slot(2025, 3, 12, 6), {"Song 1", "Song 2"});
     StoreHour(Slot(2025, 3, 12, 7), {"World News", "Jingle", "Song 3"});
     StoreHour(Slot(2025, 3, 12, 8), {"Song 3"});
@@ -491,6 +509,7 @@ TEST_P(BatchPlaylistExchangeEnginesTest, TheDayButtonsKeepTheRangeInOrder)
 
 TEST_P(BatchPlaylistExchangeEnginesTest, ThePlaylistTabImportsFromItsHourAndShowsTheResult)
 {
+    ASSERT_NO_FATAL_FAILURE(AddLibraryItems());
     TDBMainForm window(nullptr, Instance(), fAccess.Get());
     QStringList messages;
     window.Hooks.ShowMessage = [&](const QString& iMessage) { messages << iMessage; };
