@@ -105,7 +105,7 @@ protected:
         if (!iLong)
             return;
         ASSERT_EQ(RunExternal(QStringLiteral("sox"),
-                              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
+                              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("2000"), QStringLiteral("-c"),
                                QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("8"),
                                fLibrary->StorageFolder() + QStringLiteral("Long.wav"), QStringLiteral("synth"),
                                QStringLiteral("1500"), QStringLiteral("sine"), QStringLiteral("300"),
