@@ -344,6 +344,7 @@ TEST_P(BatchPlaylistExchangeEnginesTest, TheImportDialogSavesTheGeneratedHoursAn
         EXPECT_FALSE(form.OKButton()->isEnabled());
         // One sub-playlist: no choice shown, the index is clamped.
         EXPECT_TRUE(form.SubPlaylistGroup()->isHidden());
+        EXPECT_EQ(form.SubPlaylistCombo()->currentIndex(), 0);
 
         form.SetSplitMode(smTitle);
         EXPECT_FALSE(form.SplitText()->isHidden());

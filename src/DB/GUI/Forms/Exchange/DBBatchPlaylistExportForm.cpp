@@ -145,17 +145,9 @@ TDBBatchPlaylistExportForm::TDBBatchPlaylistExportForm(QWidget* iOwner, int iSub
     optionsLayout->addRow(Tr("File format:"), fFileFormat);
     layout->addWidget(options);
 
-    auto* subPlaylist = new QGroupBox(Tr("Sub-Playlist"), this);
-    auto* subPlaylistLayout = new QHBoxLayout(subPlaylist);
-    fSubPlaylistCombo = new QComboBox(subPlaylist);
-    subPlaylistLayout->addWidget(fSubPlaylistCombo);
-    for (const TDBSubPlaylistInfo& info : iDBAccess->GetSubPlaylists())
-        fSubPlaylistCombo->addItem(info.Name);
-    if (fSubPlaylistCombo->count() > 0)
-        fSubPlaylistCombo->setCurrentIndex(qBound(0, fSubPlaylist, fSubPlaylistCombo->count() - 1));
-    subPlaylist->setVisible(fSubPlaylistCombo->count() > 1);
-    fSubPlaylistGroup = subPlaylist;
-    layout->addWidget(subPlaylist);
+    fSubPlaylistGroup = SubPlaylistChoiceGroup(this, Tr("Sub-Playlist"), iDBAccess->GetSubPlaylists(), fSubPlaylist,
+                                               fSubPlaylistCombo);
+    layout->addWidget(fSubPlaylistGroup);
 
     fExport = AddOKCancelButtons(this, layout, [this] { Export(); });
     fExport->setText(Tr("Export"));

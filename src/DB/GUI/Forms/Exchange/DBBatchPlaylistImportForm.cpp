@@ -277,18 +277,9 @@ TDBBatchPlaylistImportForm::TDBBatchPlaylistImportForm(QWidget* iOwner, int iSub
     fOutputTreeView = ReadOnlyGrid(output, iInstance, QStringLiteral("DBBatchImportOutput"));
     outputLayout->addWidget(fOutputTreeView, 1);
 
-    auto* subPlaylist = new QGroupBox(Tr("Load into subplaylist"), output);
-    auto* subPlaylistLayout = new QHBoxLayout(subPlaylist);
-    fSubPlaylistCombo = new QComboBox(subPlaylist);
-    subPlaylistLayout->addWidget(fSubPlaylistCombo);
-    const TDBSubPlaylistInfoArray subPlaylists = iDBAccess->GetSubPlaylists();
-    for (const TDBSubPlaylistInfo& info : subPlaylists)
-        fSubPlaylistCombo->addItem(info.Name);
-    if (fSubPlaylistCombo->count() > 0)
-        fSubPlaylistCombo->setCurrentIndex(qBound(0, fSubPlaylist, fSubPlaylistCombo->count() - 1));
-    subPlaylist->setVisible(fSubPlaylistCombo->count() > 1);
-    fSubPlaylistGroup = subPlaylist;
-    outputLayout->addWidget(subPlaylist);
+    fSubPlaylistGroup = SubPlaylistChoiceGroup(output, Tr("Load into subplaylist"), iDBAccess->GetSubPlaylists(),
+                                               fSubPlaylist, fSubPlaylistCombo);
+    outputLayout->addWidget(fSubPlaylistGroup);
     fPages->addTab(output, Tr("Output"));
 
     fOK = AddOKCancelButtons(this, layout, [this] {
