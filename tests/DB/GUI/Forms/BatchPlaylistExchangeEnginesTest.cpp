@@ -341,6 +341,8 @@ TEST_P(BatchPlaylistExchangeEnginesTest, TheImportDialogSavesTheGeneratedHoursAn
         EXPECT_EQ(form.FirstHour()->currentIndex(), 22);
         EXPECT_EQ(form.SplitMode(), smNone) << "the default rule";
         EXPECT_EQ(form.SplitCombo()->count(), 6) << "the remove forms are not offered";
+        EXPECT_EQ(form.SplitCombo()->itemText(1), QStringLiteral("Don't split"));
+        EXPECT_EQ(form.SplitCombo()->itemText(5), QStringLiteral("Exact title"));
         EXPECT_FALSE(form.OKButton()->isEnabled());
         // One sub-playlist: no choice shown, the index is clamped.
         EXPECT_TRUE(form.SubPlaylistGroup()->isHidden());
