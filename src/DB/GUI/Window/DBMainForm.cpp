@@ -19,6 +19,7 @@
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
+#include "DB/GUI/Window/DBPlaylistGeneration.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "GUI/Skins/SkinManagerIntf.h"
@@ -223,6 +224,7 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     fPlaylistPage = new TDBPlaylistPage(fPages, Instance(), fDBAccess.Get(), fCurrentStation);
     fPages->addTab(fPlaylistPage, Tr("Playlist"));
     fPlaylistPage->ShowHour(TDateTime::Now());
+    AddPlaylistGenerationMenu(*this);
     for (const TExtension& extension : Extensions())
         extension(*this);
 
