@@ -200,33 +200,46 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
     return result;
 }
 
-bool ScheduleSlotWithChosenTemplates(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
-                                     const QString& iStation, int iSubPlaylist, TDateTime iSlot,
-                                     const std::function<int(TDBSelectTemplatesForm& iForm)>& iRun, quint32 iRandomSeed)
+bool ChooseSlotTemplates(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase, const QString& iStation,
+                         int iSubPlaylist, TDateTime iSlot,
+                         const std::function<int(TDBSelectTemplatesForm& iForm)>& iRun, TDBChosenTemplates& oChosen)
 {
-    QString templates[3];
     bool debugLog = false;
     {
         TDBSelectTemplatesForm form(iOwner, iSubPlaylist, iSlot, iStation, iDatabase, nullptr, iInstance);
         if ((iRun ? iRun(form) : form.exec()) != QDialog::Accepted)
             return false;
         for (const TDBTemplateKind kind : {tkHour, tkMusic, tkTransitions})
-            templates[int(kind)] = form.GetTemplateID(kind);
+            oChosen.Templates[int(kind)] = form.GetTemplateID(kind);
         debugLog = form.GetDebugLogEnabled();
     }
-    if (templates[0].isEmpty())
+    if (oChosen.Templates[0].isEmpty())
         return false;
-    const double targetDuration = SubPlaylistTargetDuration(iDatabase, iSubPlaylist);
-    const QString logFile = debugLog ? MiniSchedulerLogFileName(iInstance, iDatabase, iStation) : QString();
-    TRef<IPlaylist> playlist;
-    {
-        const TRef<TDBPlaylistGenerator> generator = MakeRef<TDBPlaylistGenerator>(
-            iInstance, iDatabase, iStation, iSlot, ReadStationSeasons(iDatabase, iStation), logFile);
-        if (iRandomSeed != 0)
-            generator->SetRandomSeed(iRandomSeed);
-        playlist = generator->GenerateSinglePlaylist(templates[0], templates[1], templates[2], iSlot, targetDuration,
-                                                     nullptr);
-    }
+    oChosen.LogFile = debugLog ? MiniSchedulerLogFileName(iInstance, iDatabase, iStation) : QString();
+    return true;
+}
+
+TRef<IPlaylist> GenerateSlotPlaylist(IInstanceData* iInstance, IDBAccess* iDatabase, const QString& iStation,
+                                     int iSubPlaylist, TDateTime iSlot, const std::array<QString, 3>& iTemplates,
+                                     const QString& iLogFile, quint32 iRandomSeed, IProgressIndicator* iProgress)
+{
+    const TRef<TDBPlaylistGenerator> generator = MakeRef<TDBPlaylistGenerator>(
+        iInstance, iDatabase, iStation, iSlot, ReadStationSeasons(iDatabase, iStation), iLogFile);
+    if (iRandomSeed != 0)
+        generator->SetRandomSeed(iRandomSeed);
+    return generator->GenerateSinglePlaylist(iTemplates[0], iTemplates[1], iTemplates[2], iSlot,
+                                             SubPlaylistTargetDuration(iDatabase, iSubPlaylist), iProgress);
+}
+
+bool ScheduleSlotWithChosenTemplates(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
+                                     const QString& iStation, int iSubPlaylist, TDateTime iSlot,
+                                     const std::function<int(TDBSelectTemplatesForm& iForm)>& iRun, quint32 iRandomSeed)
+{
+    TDBChosenTemplates chosen;
+    if (!ChooseSlotTemplates(iOwner, iInstance, iDatabase, iStation, iSubPlaylist, iSlot, iRun, chosen))
+        return false;
+    const TRef<IPlaylist> playlist = GenerateSlotPlaylist(iInstance, iDatabase, iStation, iSubPlaylist, iSlot,
+                                                          chosen.Templates, chosen.LogFile, iRandomSeed, nullptr);
     iDatabase->SavePlaylist(iStation, iSlot, iSubPlaylist, playlist.Get());
     return true;
 }

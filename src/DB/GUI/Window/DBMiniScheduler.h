@@ -14,6 +14,7 @@
 #include "DB/GUI/Forms/Scheduling/DBSchedulerParametersForm.h"
 #include "DB/GUI/Window/DBSlotPlaylistSave.h"
 
+#include <array>
 #include <functional>
 
 class IProgressIndicatorProvider;
@@ -67,7 +68,28 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
                                         const QString& iCurrentStation, int iSubPlaylist,
                                         const TDBMiniSchedulerHooks& iHooks = {});
 
+class IProgressIndicator;
 class TDBSelectTemplatesForm;
+
+struct TDBChosenTemplates
+{
+    // Hour, music and transitions; the last two may be empty.
+    std::array<QString, 3> Templates;
+    // The decision log to write, when the dialog asked for one.
+    QString LogFile;
+};
+
+// "Select Templates" for the slot (preselected from its assignment); false
+// on Cancel or without an hour template.
+bool ChooseSlotTemplates(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase, const QString& iStation,
+                         int iSubPlaylist, TDateTime iSlot,
+                         const std::function<int(TDBSelectTemplatesForm& iForm)>& iRun, TDBChosenTemplates& oChosen);
+
+// One hour generated for the station with the sub-playlist's target
+// duration, the slot as the generator's reference; nothing is stored.
+TRef<IPlaylist> GenerateSlotPlaylist(IInstanceData* iInstance, IDBAccess* iDatabase, const QString& iStation,
+                                     int iSubPlaylist, TDateTime iSlot, const std::array<QString, 3>& iTemplates,
+                                     const QString& iLogFile, quint32 iRandomSeed, IProgressIndicator* iProgress);
 
 // One slot scheduled with the templates chosen in "Select Templates"
 // (preselected from its assignment), generated and saved, with the

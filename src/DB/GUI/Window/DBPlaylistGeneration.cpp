@@ -2,7 +2,6 @@
 
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DBTools.h"
-#include "DB/Generator/DBPlaylistGenerator.h"
 #include "DB/GUI/Forms/Playlists/DBPlaylistEditor.h"
 #include "DB/GUI/Forms/Playlists/DBSelectPlaylistForm.h"
 #include "DB/GUI/Forms/Scheduling/DBAdminManageTemplatesForm.h"
@@ -67,33 +66,37 @@ QVector<TTemplateEntry> TemplateEntries(IDBAccess* iDatabase, const QString& iSt
 
 } // namespace
 
-bool GenerateShownHour(const TDBPlaylistGenerationTarget& iTarget, const QString& iHourTemplate,
-                       const QString& iMusicTemplate, const QString& iTransitionsTemplate, const QString& iLogFile)
+namespace {
+
+// The generated hour into the editor, without asking first.
+void FillShownHour(const TDBPlaylistGenerationTarget& iTarget, const std::array<QString, 3>& iTemplates,
+                   const QString& iLogFile)
 {
     TDBPlaylistEditor& editor = *iTarget.Editor;
-    if (!editor.SaveChangesGuard())
-        return false;
     const TDateTime slot = editor.Slot();
-    const QString station = editor.Station();
-    TRef<IPlaylist> playlist;
-    {
-        const TRef<TDBPlaylistGenerator> generator = MakeRef<TDBPlaylistGenerator>(
-            iTarget.Instance, iTarget.Database, station, slot, ReadStationSeasons(iTarget.Database, station), iLogFile);
-        if (iTarget.RandomSeed != 0)
-            generator->SetRandomSeed(iTarget.RandomSeed);
-        TRef<IProgressIndicator> indicator;
-        if (iTarget.Progress)
-            indicator = iTarget.Progress->CreateProgressIndicator(Tr("Generate playlist"), true, acAlways);
-        playlist = generator->GenerateSinglePlaylist(iHourTemplate, iMusicTemplate, iTransitionsTemplate, slot,
-                                                     SubPlaylistTargetDuration(iTarget.Database, editor.SubPlaylist()),
-                                                     indicator.Get());
-    }
+    TRef<IProgressIndicator> indicator;
+    if (iTarget.Progress)
+        indicator = iTarget.Progress->CreateProgressIndicator(Tr("Generate playlist"), true, acAlways);
+    const TRef<IPlaylist> playlist = GenerateSlotPlaylist(iTarget.Instance, iTarget.Database, editor.Station(),
+                                                          editor.SubPlaylist(), slot, iTemplates, iLogFile,
+                                                          iTarget.RandomSeed, indicator.Get());
+    indicator = {};
     editor.Content()->Assign(playlist.Get());
     editor.Content()->SetBaseTime(slot);
     // Generated content is never stored by itself: it waits for a save.
     editor.Info().HashDiffers = true;
     if (iTarget.OnContentGenerated)
         iTarget.OnContentGenerated();
+}
+
+} // namespace
+
+bool GenerateShownHour(const TDBPlaylistGenerationTarget& iTarget, const QString& iHourTemplate,
+                       const QString& iMusicTemplate, const QString& iTransitionsTemplate, const QString& iLogFile)
+{
+    if (!iTarget.Editor->SaveChangesGuard())
+        return false;
+    FillShownHour(iTarget, {iHourTemplate, iMusicTemplate, iTransitionsTemplate}, iLogFile);
     return true;
 }
 
@@ -102,25 +105,13 @@ bool GenerateShownHourWithChosenTemplates(const TDBPlaylistGenerationTarget& iTa
     TDBPlaylistEditor& editor = *iTarget.Editor;
     if (!editor.SaveChangesGuard())
         return false;
-    QString templates[3];
-    bool debugLog = false;
-    {
-        TDBSelectTemplatesForm form(iTarget.Owner, editor.SubPlaylist(), editor.Slot(), editor.Station(),
-                                    iTarget.Database, nullptr, iTarget.Instance);
-        if ((iTarget.RunSelectTemplates ? iTarget.RunSelectTemplates(form) : form.exec()) != QDialog::Accepted)
-            return false;
-        for (const TDBTemplateKind kind : {tkHour, tkMusic, tkTransitions})
-            templates[int(kind)] = form.GetTemplateID(kind);
-        debugLog = form.GetDebugLogEnabled();
-    }
-    if (templates[0].isEmpty())
+    TDBChosenTemplates chosen;
+    if (!ChooseSlotTemplates(iTarget.Owner, iTarget.Instance, iTarget.Database, editor.Station(), editor.SubPlaylist(),
+                             editor.Slot(), iTarget.RunSelectTemplates, chosen))
         return false;
-    const QString logFile =
-        debugLog ? MiniSchedulerLogFileName(iTarget.Instance, iTarget.Database, editor.Station()) : QString();
-    if (!GenerateShownHour(iTarget, templates[0], templates[1], templates[2], logFile))
-        return false;
-    if (!logFile.isEmpty())
-        OpenLogFile(iTarget, logFile);
+    FillShownHour(iTarget, chosen.Templates, chosen.LogFile);
+    if (!chosen.LogFile.isEmpty())
+        OpenLogFile(iTarget, chosen.LogFile);
     return true;
 }
 

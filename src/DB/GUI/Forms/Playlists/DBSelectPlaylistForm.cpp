@@ -408,6 +408,8 @@ void TDBSelectPlaylistForm::CellDoubleClicked(int iRow, int iColumn)
 {
     if (iRow < 0 || iRow >= 24 || iColumn < 1 || iColumn > 7)
         return;
+    // The clicked cell is the chosen one.
+    FocusCell(iRow, iColumn);
     if (ViewMode() != vmErrorCheck) {
         accept();
         return;
@@ -416,7 +418,6 @@ void TDBSelectPlaylistForm::CellDoubleClicked(int iRow, int iColumn)
     if (cell.Count == 0) {
         ShowMessage(Tr("The selected playlist is empty."));
     } else if (!cell.Errors) {
-        FocusCell(iRow, iColumn);
         ErrorCheck(rgSlot);
     } else if (cell.Errors->GetCount() == 0) {
         ShowMessage(Tr("There are no errors in this playlist."));

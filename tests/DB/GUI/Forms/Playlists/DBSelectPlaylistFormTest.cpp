@@ -6,17 +6,18 @@
 
 #include "DB/GUI/Forms/Playlists/DBSelectPlaylistForm.h"
 
+#include "PlaylistTestAccess.h"
+
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Objects/ModuleList.h"
-#include "DB/BaseSQLDBAccess.h"
-#include "DB/Support/TestItemLibrary.h"
 #include "Foundation/PersistentStorage.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "modules/DBAdvertising/AdvertisingUpdate.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -28,33 +29,6 @@
 namespace {
 
 constexpr double cHour = 1.0 / 24;
-
-class TSelectTestAccess final : public TBaseSQLDBAccess
-{
-    KV_CLASS(TSelectTestAccess, TBaseSQLDBAccess)
-
-public:
-    using TBaseSQLDBAccess::TBaseSQLDBAccess;
-    using TDBAccess::Open;
-
-    TRef<IPlaylistItem> DeserializePlaylistItem(IPersistentObject* iObject) override
-    {
-        const TRef<IPlaylistItem> item = Instance()->GetFactory()->CreatePlaylistItemFromPersistentObject(iObject);
-        item->SetDatabase(GetDatabaseUniqueID());
-        return item;
-    }
-    TRef<IPlaylist> GetPlaylist(TDateTime iSlot, const QString& iStation, int iSubPlaylist,
-                                TPlaylistVersionInfo& oVersionInfo) override
-    {
-        ++Reads;
-        return TBaseSQLDBAccess::GetPlaylist(iSlot, iStation, iSubPlaylist, oVersionInfo);
-    }
-
-    int Reads = 0;
-
-protected:
-    ~TSelectTestAccess() override = default;
-};
 
 // The advertising module as the dialog finds it: every refresh changes the
 // hour's first title; a hook runs first (another user saving meanwhile).
@@ -86,6 +60,8 @@ protected:
     {
         fLibrary.Database().SetConfigValue(QStringLiteral("dbid"), QStringLiteral("lib1"));
         Instance().SetConfig(fConfig.Get());
+        Instance().GetFactory()->RegisterClass(IStandardAttribute::InterfaceID(),
+                                               TInstanceObject::CreateAdapter(ClassOf<TStandardAttribute>()), 0);
     }
     ~DBSelectPlaylistFormTest() override
     {
@@ -95,26 +71,19 @@ protected:
 
     TFakeInstanceData& Instance() { return fLibrary.Environment().Instance(); }
 
-    TRef<TSelectTestAccess> NewAccess()
-    {
-        TSQLDBBackendSettings settings;
-        settings.ServerType = fLibrary.ServerType();
-        settings.AuthData = TDBAuthData::NewCredentials(DB_ADMIN_USER, QStringLiteral("secret"));
-        TDBAccessConfig config;
-        config.DatabaseCaption = QStringLiteral("Library");
-        config.DefaultStation = QStringLiteral("1");
-        const TRef<TSelectTestAccess> access = MakeInstanceObject<TSelectTestAccess>(
-            &Instance(), false, settings, fLibrary.Database().ConnectionString(), config);
-        access->Open();
-        return access;
-    }
+    TRef<TPlaylistTestAccess> NewAccess() { return NewPlaylistTestAccess(fLibrary, Instance()); }
 
-    // An hour of items of the durations (seconds), stored once.
-    void StoreHour(TDateTime iSlot, std::initializer_list<double> iDurations, int iSubPlaylist = 0)
+    // An hour of file items of the durations (seconds), stored once. This
+    // program makes no audio sources, so the error check finds one error
+    // in each file item.
+    void StoreHour(TDateTime iSlot, std::initializer_list<double> iDurations, int iSubPlaylist = 0,
+                   const char* iClass = "File")
     {
         const TRef<IPlaylist> playlist = Instance().GetFactory()->CreatePlaylist();
         for (const double duration : iDurations) {
-            const TRef<IPlaylistItem> item = fLibrary.NewItem("Break");
+            const TRef<IPlaylistItem> item = QString::fromLatin1(iClass) == QStringLiteral("File")
+                                                 ? fLibrary.FileItem(QStringLiteral("Desk"), QStringLiteral("News"))
+                                                 : fLibrary.NewItem(iClass);
             item->SetTitle(QStringLiteral("News"));
             item->SetDuration(duration);
             playlist->Add(item.Get());
@@ -155,7 +124,7 @@ protected:
     QTemporaryDir fConfigFolder;
     TTestItemLibrary fLibrary{seSQLite};
     TRef<TIniFileConfiguration> fConfig;
-    TRef<TSelectTestAccess> fAccess;
+    TRef<TPlaylistTestAccess> fAccess;
     QStringList fMessages;
     QStringList fQuestions;
     // A Wednesday; its week starts on Monday 2027-03-01 by default.
@@ -212,7 +181,7 @@ TEST_F(DBSelectPlaylistFormTest, TheWeeksErrorCheckReadsEveryHourAndTheAdvertisi
     const TRef<TFakeAdvertisingModule> advertising = MakeInstanceObject<TFakeAdvertisingModule>(&Instance());
     modules->Add(advertising.Get());
     Instance().SetModules(modules.Get());
-    StoreHour(fSlot, {180});
+    StoreHour(fSlot, {180}, 0, "Break");
     StoreHour(fMonday, {180});
     const auto form = Open(fSlot);
     ASSERT_NE(form->MenuAction(QStringLiteral("miErrorCheckWeek")), nullptr);
@@ -228,11 +197,18 @@ TEST_F(DBSelectPlaylistFormTest, TheWeeksErrorCheckReadsEveryHourAndTheAdvertisi
         for (int hour = 0; hour < 24; ++hour)
             ASSERT_TRUE(form->Data(day, hour).Errors) << day << " " << hour;
     EXPECT_EQ(form->Grid()->item(14, 3)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(form->Grid()->item(14, 3)->data(TDBSelectPlaylistForm::cIconRole).toString(), TDBSelectPlaylistForm::cIconOK);
+    EXPECT_EQ(form->Grid()->item(0, 1)->text(), QStringLiteral("1 errors"));
+    EXPECT_EQ(form->Grid()->item(0, 1)->data(TDBSelectPlaylistForm::cIconRole).toString(),
+              TDBSelectPlaylistForm::cIconError);
     EXPECT_TRUE(form->Grid()->item(13, 3)->text().isEmpty()) << "an empty hour shows nothing";
     form->CellDoubleClicked(14, 3);
     form->CellDoubleClicked(13, 3);
-    EXPECT_EQ(fMessages, (QStringList{QStringLiteral("There are no errors in this playlist."),
-                                      QStringLiteral("The selected playlist is empty.")}));
+    form->CellDoubleClicked(0, 1);
+    ASSERT_EQ(fMessages.size(), 3);
+    EXPECT_EQ(fMessages[0], QStringLiteral("There are no errors in this playlist."));
+    EXPECT_EQ(fMessages[1], QStringLiteral("The selected playlist is empty."));
+    EXPECT_TRUE(fMessages[2].contains(QStringLiteral("News"))) << "the error lines";
     // Another week and back: the results are gone.
     form->NextWeek();
     form->PreviousWeek();
@@ -259,7 +235,7 @@ TEST_F(DBSelectPlaylistFormTest, AnAdvertisingRefreshKeepsAnHourAnotherUserSaved
     Instance().SetModules(modules.Get());
     StoreHour(fSlot, {180});
     advertising->BeforeChange = [this] {
-        const TRef<TSelectTestAccess> other = NewAccess();
+        const TRef<TPlaylistTestAccess> other = NewAccess();
         TPlaylistVersionInfo version;
         const TRef<IPlaylist> theirs = other->GetPlaylist(fSlot, QStringLiteral("1"), 0, version);
         theirs->GetItem(0)->SetTitle(QStringLiteral("Theirs"));

@@ -229,17 +229,17 @@ TEST_F(DBPlaylistGenerationTest, ThePeriodGivesOneSlotPerChosenHourAcrossTheCloc
         parameters.FirstDay = TDateTime::FromDate(c.First);
         parameters.LastDay = TDateTime::FromDate(c.Last);
         parameters.Hours = c.Hours;
-        const QVector<TDateTime> slots = MiniSchedulerSlots(parameters);
+        const QVector<TDateTime> times = MiniSchedulerSlots(parameters);
         const int days = int(c.First.daysTo(c.Last)) + 1;
-        ASSERT_EQ(slots.size(), days * int(c.Hours.count()));
+        ASSERT_EQ(times.size(), days * int(c.Hours.count()));
         int index = 0;
         for (QDate day = c.First; day <= c.Last; day = day.addDays(1))
             for (int hour = 0; hour < 24; ++hour)
                 if (c.Hours.test(hour)) {
                     // Exactly on the hour: no drift after any midnight.
-                    EXPECT_NEAR(slots[index].Value(), Day(day.year(), day.month(), day.day()).Value() + hour * cHour,
+                    EXPECT_NEAR(times[index].Value(), Day(day.year(), day.month(), day.day()).Value() + hour * cHour,
                                 1e-9);
-                    EXPECT_EQ(HourOf(slots[index]), hour);
+                    EXPECT_EQ(HourOf(times[index]), hour);
                     ++index;
                 }
     }
