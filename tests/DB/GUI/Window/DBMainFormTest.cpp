@@ -10,6 +10,7 @@
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
+#include "DB/GUI/Window/DBPlaylistGeneration.h"
 
 #include "DBWindowTestAccess.h"
 
@@ -1028,3 +1029,28 @@ TEST_F(DBMainFormTest, ExtensionsAddPagesAndFollowTheStation)
     const auto plain = Open();
     EXPECT_NE(plain->Pages()->tabText(plain->Pages()->count() - 1), QStringLiteral("Extra"));
 }
+
+namespace {
+
+TEST_F(DBMainFormTest, ThePlaylistMenuHoldsGoToAndTheGenerateMenuBeforeTheAdministration)
+{
+    const auto form = Open();
+    QStringList titles;
+    QMenu* playlist = nullptr;
+    for (QAction* action : form->MenuBar()->actions()) {
+        titles << action->text();
+        if (action->text() == QStringLiteral("Playlist"))
+            playlist = action->menu();
+    }
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_EQ(titles.indexOf(QStringLiteral("Playlist")) + 1, titles.indexOf(QStringLiteral("Administration")));
+    ASSERT_EQ(playlist->actions().size(), 2);
+    EXPECT_EQ(playlist->actions()[0]->text(), QStringLiteral("Go To..."));
+    QMenu* generate = playlist->actions()[1]->menu();
+    ASSERT_NE(generate, nullptr);
+    EXPECT_EQ(generate->objectName(), QStringLiteral("mnuPlaylistGenerate"));
+    EXPECT_EQ(generate->actions().size(), TDBPlaylistGenerateMenu::cFixedEntries);
+    EXPECT_EQ(generate->actions()[0]->text(), QStringLiteral("Scheduler"));
+}
+
+} // namespace
