@@ -1,6 +1,7 @@
 #include "DB/GUI/Window/DBPlaylistGeneration.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "DB/Auth/DBPermissionsIntf.h"
 #include "DB/DBTools.h"
 #include "DB/GUI/Forms/Playlists/DBPlaylistEditor.h"
 #include "DB/GUI/Forms/Playlists/DBSelectPlaylistForm.h"
@@ -270,6 +271,9 @@ TDBPlaylistGenerateMenu* AddPlaylistGenerationMenu(TDBMainForm& iForm)
     goTo->setObjectName(QStringLiteral("acPlaylistGoTo"));
     QMenu* generateMenu = playlist->addMenu(Tr("Generate"));
     auto* generate = new TDBPlaylistGenerateMenu(generateMenu, target);
+    // Generating edits the hour: from the DJ level up.
+    const TRef<IDBPermissions> permissions = iForm.DBAccess()->GetPermissions();
+    generateMenu->menuAction()->setEnabled(permissions && permissions->GetUserLevel() >= dbulDJ);
     QObject::connect(generateMenu, &QObject::destroyed, [generate] { delete generate; });
     QObject::connect(goTo, &QAction::triggered, &iForm, [generate] {
         try {

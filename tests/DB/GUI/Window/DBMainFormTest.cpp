@@ -1034,6 +1034,7 @@ namespace {
 
 TEST_F(DBMainFormTest, ThePlaylistMenuHoldsGoToAndTheGenerateMenuBeforeTheAdministration)
 {
+    fAccess->Permissions->SetUserLevel(dbulDJ);
     const auto form = Open();
     QStringList titles;
     QMenu* playlist = nullptr;
@@ -1051,6 +1052,16 @@ TEST_F(DBMainFormTest, ThePlaylistMenuHoldsGoToAndTheGenerateMenuBeforeTheAdmini
     EXPECT_EQ(generate->objectName(), QStringLiteral("mnuPlaylistGenerate"));
     EXPECT_EQ(generate->actions().size(), TDBPlaylistGenerateMenu::cFixedEntries);
     EXPECT_EQ(generate->actions()[0]->text(), QStringLiteral("Scheduler"));
+    EXPECT_TRUE(generate->menuAction()->isEnabled());
+
+    // Below the DJ level the hour can be looked at, not generated.
+    const TRef<TWindowTestAccess> readerAccess = MakeInstanceObject<TWindowTestAccess>(&fEnvironment.Instance());
+    readerAccess->Stations = fAccess->Stations;
+    readerAccess->Permissions->SetUserLevel(dbulReadOnly);
+    const auto reader = Open(readerAccess.Get());
+    const QMenu* readersMenu = reader->findChild<QMenu*>(QStringLiteral("mnuPlaylistGenerate"));
+    ASSERT_NE(readersMenu, nullptr);
+    EXPECT_FALSE(readersMenu->menuAction()->isEnabled());
 }
 
 } // namespace
