@@ -135,7 +135,7 @@ TDBMiniSchedulerResult RunSchedulerForShownHour(const TDBPlaylistGenerationTarge
     return result;
 }
 
-bool GoToDBPlaylist(const TDBPlaylistGenerationTarget& iTarget)
+bool SelectDBPlaylist(const TDBPlaylistGenerationTarget& iTarget)
 {
     TDBPlaylistEditor& editor = *iTarget.Editor;
     if (!editor.SaveChangesGuard())
@@ -277,7 +277,7 @@ TDBPlaylistGenerateMenu* AddPlaylistGenerationMenu(TDBMainForm& iForm)
     QObject::connect(generateMenu, &QObject::destroyed, [generate] { delete generate; });
     QObject::connect(goTo, &QAction::triggered, &iForm, [generate] {
         try {
-            GoToDBPlaylist(generate->Target());
+            SelectDBPlaylist(generate->Target());
         } catch (const Exception& error) {
             QMessageBox::warning(generate->Target().Owner, QString(), error.Message());
         }

@@ -80,7 +80,7 @@ TDBMiniSchedulerResult RunSchedulerForShownHour(const TDBPlaylistGenerationTarge
 // "Go To...": the "Select Playlist" dialog on the shown hour; OK loads its
 // hour and sub-playlist, anything else reloads the shown hour (the dialog
 // may have deleted or changed it). False when the guard cancelled.
-bool GoToDBPlaylist(const TDBPlaylistGenerationTarget& iTarget);
+bool SelectDBPlaylist(const TDBPlaylistGenerationTarget& iTarget);
 
 class TDBPlaylistGenerateMenu
 {

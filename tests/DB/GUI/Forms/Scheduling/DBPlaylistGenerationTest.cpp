@@ -20,7 +20,9 @@
 #include "DB/Support/TestDatabases.h"
 #include "DB/Templates/DBTemplate.h"
 #include "DB/Templates/DBTemplateItems.h"
+#include "Foundation/DateTimeFormat.h"
 #include "Foundation/PersistentStorage.h"
+#include "Foundation/ProgressIndicator.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/UpdateScope.h"
 #include "GUI/Tools/SelectItemsForm.h"
@@ -108,6 +110,26 @@ int SlotCount(QTreeWidget* iTree)
         count += LeafCount(iTree->topLevelItem(index));
     return count;
 }
+
+// Every progress window of a run, one indicator recording them all.
+class TRecordingProgress final : public TDummyProgressIndicator
+{
+public:
+    TRef<IProgressIndicator> CreateProgressIndicator(const QString& iTitle, bool, TAutoClose) override
+    {
+        Titles << iTitle;
+        return TRef<IProgressIndicator>(this);
+    }
+    void SetCurrentItem(const QString& iValue) override { Items << iValue; }
+    void SetError(const QString& iValue) override { Errors << iValue; }
+
+    QStringList Titles;
+    QStringList Items;
+    QStringList Errors;
+
+protected:
+    ~TRecordingProgress() override = default;
+};
 
 class DBPlaylistGenerationTest : public ::testing::Test
 {
@@ -324,6 +346,34 @@ TEST_F(DBPlaylistGenerationTest, TheSecondStationsPreviewShowsBothStationsAndThe
     EXPECT_EQ(StoredTitle(fStation, Day(2027, 5, 4, 6)), QStringLiteral("Old"));
 }
 
+TEST_F(DBPlaylistGenerationTest, TheStepsNameHourAndStationAndAnHourWithoutTemplateGetsNoPlaylist)
+{
+    const QString hourTemplate = AddHourTemplate(QStringLiteral("Hour"), AddItem(QStringLiteral("Song")));
+    AssignEverywhere(fOtherStation, hourTemplate);
+    TDBTemplateAssignmentArray onlySix;
+    onlySix.At(tacDefault, 2, 6) = hourTemplate; // 2027-05-04 is a Tuesday
+    WriteTemplateAssignment(fAccess.Get(), fStation, tkHour, 0, onlySix);
+    const QDate day(2027, 5, 4);
+    const TRef<TRecordingProgress> progress = MakeRef<TRecordingProgress>();
+    TDBMiniSchedulerHooks hooks;
+    hooks.RandomSeed = 3;
+    hooks.Progress = progress.Get();
+    hooks.RunParameters = Parameters(day, day, Hours({6, 7}), {}, true);
+    const TDBMiniSchedulerResult result = RunMiniScheduler(nullptr, Instance(), fAccess.Get(), fStation, 0, hooks);
+    EXPECT_EQ(result.SavedPlaylists, 3);
+    EXPECT_EQ(progress->Titles, (QStringList{QStringLiteral("Generating playlists..."),
+                                             QStringLiteral("Generating playlists..."),
+                                             QStringLiteral("Saving playlists...")}));
+    EXPECT_EQ(progress->Errors, QStringList{QStringLiteral("No template")});
+    const QString seven = FormatDateTimeEx(QStringLiteral("dddddd t"), false, Day(2027, 5, 4, 7));
+    EXPECT_TRUE(progress->Items.contains(seven + QStringLiteral(" - Default")));
+    EXPECT_TRUE(progress->Items.contains(seven + QStringLiteral(" - Night")));
+    // Saving names the station in brackets: the database has two.
+    EXPECT_TRUE(progress->Items.contains(seven + QStringLiteral(" (Night)")));
+    EXPECT_FALSE(progress->Items.contains(seven + QStringLiteral(" (Default)")));
+    EXPECT_TRUE(StoredTitle(fStation, Day(2027, 5, 4, 7)).isEmpty());
+}
+
 TEST_F(DBPlaylistGenerationTest, ConflictsAreAnsweredOneByOneOrAsRemembered)
 {
     const QString song = AddItem(QStringLiteral("New"));
@@ -488,11 +538,11 @@ TEST_F(DBPlaylistGenerationTest, TheSchedulerAndGoToLoadTheirHourIntoTheEditor)
         iForm.FocusCell(20, int(QDate(2027, 5, 6).toJulianDay() - iForm.Week().ToQDate().toJulianDay()) + 1);
         return int(QDialog::Accepted);
     };
-    EXPECT_TRUE(GoToDBPlaylist(target));
+    EXPECT_TRUE(SelectDBPlaylist(target));
     EXPECT_EQ(editor.Slot(), chosen);
     fAccess->SavePlaylist(fStation, chosen, 0, Playlist({song}).Get());
     target.RunSelectPlaylist = [](TDBSelectPlaylistForm&) { return int(QDialog::Rejected); };
-    EXPECT_TRUE(GoToDBPlaylist(target));
+    EXPECT_TRUE(SelectDBPlaylist(target));
     EXPECT_EQ(editor.Slot(), chosen);
     EXPECT_EQ(editor.Content()->GetCount(), 1) << "reloaded, forced";
 }
