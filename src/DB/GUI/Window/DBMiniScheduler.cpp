@@ -113,9 +113,6 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
     }
     const double targetDuration = SubPlaylistTargetDuration(iDatabase, iSubPlaylist);
     const TDBSchedulerRuntimeOptions options = parameters.Options;
-    QString logFile;
-    if (options.Contains(dbsroDebugLog))
-        logFile = MiniSchedulerLogFileName(iInstance, iDatabase, iCurrentStation);
     QHash<QString, QString> stationNames;
     for (const TDBStationInfo& station : iDatabase->GetStations())
         stationNames.insert(station.ID, station.Name);
@@ -130,6 +127,10 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
                 return result;
             assignments = form.SlotAssignments();
         }
+        // A log of its own per station: a generator starts its log afresh,
+        // so a shared one would keep only the last station's decisions.
+        const QString logFile =
+            options.Contains(dbsroDebugLog) ? MiniSchedulerLogFileName(iInstance, iDatabase, station) : QString();
         {
             const TRef<TDBPlaylistGenerator> generator = MakeRef<TDBPlaylistGenerator>(
                 iInstance, iDatabase, station, slotTimes.first(), ReadStationSeasons(iDatabase, station), logFile);

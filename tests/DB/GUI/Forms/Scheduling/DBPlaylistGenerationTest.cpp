@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QTableWidget>
@@ -346,7 +347,7 @@ TEST_F(DBPlaylistGenerationTest, TheSecondStationsPreviewShowsBothStationsAndThe
     EXPECT_EQ(StoredTitle(fStation, Day(2027, 5, 4, 6)), QStringLiteral("Old"));
 }
 
-TEST_F(DBPlaylistGenerationTest, TheStepsNameHourAndStationAndAnHourWithoutTemplateGetsNoPlaylist)
+TEST_F(DBPlaylistGenerationTest, TheStepsNameHourAndStationAnHourWithoutTemplateGetsNoPlaylistAndEachStationItsLog)
 {
     const QString hourTemplate = AddHourTemplate(QStringLiteral("Hour"), AddItem(QStringLiteral("Song")));
     AssignEverywhere(fOtherStation, hourTemplate);
@@ -358,9 +359,20 @@ TEST_F(DBPlaylistGenerationTest, TheStepsNameHourAndStationAndAnHourWithoutTempl
     TDBMiniSchedulerHooks hooks;
     hooks.RandomSeed = 3;
     hooks.Progress = progress.Get();
-    hooks.RunParameters = Parameters(day, day, Hours({6, 7}), {}, true);
+    TDBSchedulerRuntimeOptions options;
+    options.Include(dbsroDebugLog).Include(dbsroDebugLogOpen);
+    hooks.RunParameters = Parameters(day, day, Hours({6, 7}), options, true);
+    QStringList logs;
+    hooks.OpenLog = [&](const QString& iFile) { logs << iFile; };
     const TDBMiniSchedulerResult result = RunMiniScheduler(nullptr, Instance(), fAccess.Get(), fStation, 0, hooks);
     EXPECT_EQ(result.SavedPlaylists, 3);
+    // Each station's decisions in a log of its own, both kept.
+    ASSERT_EQ(logs.size(), 2);
+    EXPECT_NE(logs[0], logs[1]);
+    for (const QString& log : logs) {
+        EXPECT_TRUE(QFileInfo(log).fileName().startsWith(QStringLiteral("SchedulerLog-"))) << log.toStdString();
+        EXPECT_GT(QFileInfo(log).size(), 0) << log.toStdString();
+    }
     EXPECT_EQ(progress->Titles, (QStringList{QStringLiteral("Generating playlists..."),
                                              QStringLiteral("Generating playlists..."),
                                              QStringLiteral("Saving playlists...")}));
