@@ -208,23 +208,27 @@ TDBSelectPlaylistForm::TDBSelectPlaylistForm(QWidget* iOwner, TDateTime iSlot, i
         viewMode = config->ReadInteger(cPreferences, SettingsSection(), QStringLiteral("ViewMode"), 0);
     SetViewMode(std::clamp(viewMode, 0, tsViewMode->count() - 1));
 
-    connect(btnPrevious, &QPushButton::clicked, this, [this] { PreviousWeek(); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { NextWeek(); });
-    connect(tcSubPlaylist, &QTabBar::currentChanged, this, [this](int iIndex) {
+    // A failing request is shown; the week stays cleared.
+    const auto guarded = [this](const std::function<void()>& iAction) {
+        try {
+            iAction();
+        } catch (const Exception& error) {
+            ShowMessage(error.Message());
+        }
+    };
+    connect(btnPrevious, &QPushButton::clicked, this, [this, guarded] { guarded([this] { PreviousWeek(); }); });
+    connect(btnNext, &QPushButton::clicked, this, [this, guarded] { guarded([this] { NextWeek(); }); });
+    connect(tcSubPlaylist, &QTabBar::currentChanged, this, [this, guarded](int iIndex) {
         if (iIndex < 0)
             return;
         fSubPlaylist = iIndex;
-        LoadWeek(fWeek);
+        guarded([this] { LoadWeek(fWeek); });
     });
     connect(tsViewMode, &QTabBar::currentChanged, this, [this] { RepaintGrid(); });
     connect(vstGrid, &QTableWidget::currentCellChanged, this,
             [this](int iRow, int iColumn) { FocusCell(iRow, iColumn); });
-    connect(vstGrid, &QTableWidget::cellDoubleClicked, this, [this](int iRow, int iColumn) {
-        try {
-            CellDoubleClicked(iRow, iColumn);
-        } catch (const Exception& error) {
-            ShowMessage(error.Message());
-        }
+    connect(vstGrid, &QTableWidget::cellDoubleClicked, this, [guarded, this](int iRow, int iColumn) {
+        guarded([&] { CellDoubleClicked(iRow, iColumn); });
     });
 }
 
