@@ -8,6 +8,7 @@
 #include "DB/GUI/Forms/Playlists/DBSelectPlaylistForm.h"
 #include "DB/GUI/Forms/Scheduling/DBAdminManageTemplatesForm.h"
 #include "DB/GUI/Forms/Scheduling/DBSchedulerParametersForm.h"
+#include "DB/GUI/Forms/Scheduling/DBSelectTemplatesForm.h"
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
 #include "DB/GUI/Window/DBPlaylistGeneration.h"
@@ -31,6 +32,7 @@
 #include "modules/DBServer/DBServerTestHost.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QListWidget>
@@ -521,6 +523,44 @@ TEST_F(DBPlaylistGenerationTest, TheGenerateMenuOffersTheTemplatesOnlyWithItsOpt
     ASSERT_EQ(menu.actions().size(), TDBPlaylistGenerateMenu::cFixedEntries + 1);
     EXPECT_EQ(menu.actions().last()->text(), QStringLiteral("No templates available"));
     EXPECT_FALSE(menu.actions().last()->isEnabled());
+}
+
+TEST_F(DBPlaylistGenerationTest, ThisPlaylistAsksOnceBeforeLeavingChangesAndFillsTheHourWithTheChosenTemplates)
+{
+    const QString song = AddItem(QStringLiteral("Song"));
+    AddHourTemplate(QStringLiteral("Chosen"), song);
+    TDBPlaylistEditor editor(Instance(), fAccess.Get(), fStation);
+    const TDateTime shown = Day(2027, 5, 3, 12);
+    editor.LoadSlot(shown, 0, true);
+    int asked = 0;
+    editor.OnAskSave = [&] {
+        ++asked;
+        return TSaveQuestionAnswer::No;
+    };
+    TDBPlaylistGenerationTarget target;
+    target.Instance = Instance();
+    target.Database = fAccess.Get();
+    target.Editor = &editor;
+    QStringList opened;
+    target.OpenLog = [&](const QString& iFile) { opened << iFile; };
+    target.RunSelectTemplates = [](TDBSelectTemplatesForm&) { return int(QDialog::Rejected); };
+    EXPECT_FALSE(GenerateShownHourWithChosenTemplates(target));
+    EXPECT_EQ(editor.Content()->GetCount(), 0);
+
+    // Unsaved changes: one question, then the chosen template with its decision log.
+    editor.Info().AttributesChanged = true;
+    target.RunSelectTemplates = [](TDBSelectTemplatesForm& iForm) {
+        iForm.ListBox(tkHour)->setCurrentRow(0);
+        iForm.DebugLogBox()->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(GenerateShownHourWithChosenTemplates(target));
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(editor.Content()->GetCount(), 1);
+    EXPECT_EQ(editor.Content()->GetItem(0)->GetTitle(), QStringLiteral("Song"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_GT(QFileInfo(opened[0]).size(), 0);
+    EXPECT_TRUE(StoredTitle(fStation, shown).isEmpty()) << "nothing is stored before a save";
 }
 
 TEST_F(DBPlaylistGenerationTest, TheSchedulerAndGoToLoadTheirHourIntoTheEditor)
