@@ -136,7 +136,7 @@ protected:
     QStringList fQuestions;
 };
 
-TEST_P(DBPlaylistContentsImportTest, DayAndHourFilesNamedByDateBecomeTheirHours)
+TEST_P(DBPlaylistContentsImportTest, DayFilesNamedByDateGiveTwentyFourHoursEach)
 {
     WriteDayFile(QStringLiteral("2024-03-15.m3u"));
     WriteDayFile(QStringLiteral("20240316.m3u"));
@@ -160,6 +160,7 @@ TEST_P(DBPlaylistContentsImportTest, DayAndHourFilesNamedByDateBecomeTheirHours)
             ASSERT_TRUE(hourList->GetItem(2)->AsFile());
             EXPECT_EQ(hourList->GetItem(2)->AsFile()->GetFilename(), fTone);
         }
+    EXPECT_EQ(StoredCount(QDate(2024, 3, 17), 0), 0);
     // The choices are kept for the next import.
     const auto setting = [&](const char* iKey) {
         return fConfig->ReadString(QStringLiteral("preferences"), QStringLiteral("DBPlaylistImport"),
@@ -168,36 +169,44 @@ TEST_P(DBPlaylistContentsImportTest, DayAndHourFilesNamedByDateBecomeTheirHours)
     EXPECT_EQ(setting("ImportStyle"), QStringLiteral("Day"));
     EXPECT_EQ(setting("HourSplitMode"), QStringLiteral("Title"));
     EXPECT_EQ(setting("HourSplitParameter"), QStringLiteral("News"));
+}
 
-    // An hour file of the program's own format goes into its hour alone.
-    {
+TEST_P(DBPlaylistContentsImportTest, AnHourFileFillsItsHourAndAStoredHourIsOverwrittenOnlyWhenAllowed)
+{
+    const auto writeHourFile = [&](int iItems) {
         const TRef<IPlaylist> own = Instance().GetFactory()->CreatePlaylist();
         own->Add(Item(fSong).Get());
-        own->Add(Instance().GetFactory()->CreateFilePlaylistItem(fTone, {}).Get());
+        for (int index = 1; index < iItems; ++index)
+            own->Add(Instance().GetFactory()->CreateFilePlaylistItem(fTone, {}).Get());
         MakeInstanceObject<TKVPPlaylistExporter>(&Instance())
             ->SavePlaylist(own.Get(), Path(QStringLiteral("2024-03-17-07.kvp")), nullptr);
-    }
+    };
+    writeHourFile(2);
     TRun hourFile;
     hourFile.Files = {QStringLiteral("2024-03-17-07.kvp")};
     hourFile.Pattern = QStringLiteral("*.kvp");
     hourFile.Style = isHour;
     hourFile.SplitMode = smAutomatic;
     hourFile.SplitParameter.clear();
+    TDBSlotPlaylistsSaveResult saved;
     ASSERT_EQ(Run(hourFile, &saved), QString());
     EXPECT_EQ(saved.SavedPlaylists, 1);
-    EXPECT_EQ(StoredCount(QDate(2024, 3, 17), 7), 2);
+    EXPECT_TRUE(fQuestions.isEmpty());
     EXPECT_EQ(StoredCount(QDate(2024, 3, 17), 6), 0);
+    ASSERT_EQ(StoredCount(QDate(2024, 3, 17), 7), 2);
     EXPECT_EQ(StoredCount(QDate(2024, 3, 17), 8), 0);
     EXPECT_EQ(Stored(QDate(2024, 3, 17), 7)->GetItem(0)->GetDatabaseID(), fSong);
 
-    // The same day again: its 24 hours are stored, asked once, and No keeps them.
-    WriteText(QStringLiteral("2024-03-15.m3u"), "#EXTM3U\n#Kestrova DUMMY 60 News again\n");
-    days.Files = {QStringLiteral("2024-03-15.m3u")};
-    days.Overwrite = false;
-    ASSERT_EQ(Run(days, &saved), QString());
-    EXPECT_EQ(fQuestions, QStringList{QStringLiteral("24 of the playlists already exist. Overwrite them?")});
-    EXPECT_EQ(saved.SavedPlaylists, 0);
-    EXPECT_EQ(StoredCount(QDate(2024, 3, 15), 0), 3);
+    // Again with three items: asked once; No keeps the stored hour, Yes replaces it.
+    writeHourFile(3);
+    for (const bool overwrite : {false, true}) {
+        fQuestions.clear();
+        hourFile.Overwrite = overwrite;
+        ASSERT_EQ(Run(hourFile, &saved), QString());
+        EXPECT_EQ(fQuestions, QStringList{QStringLiteral("1 of the playlists already exist. Overwrite them?")});
+        EXPECT_EQ(saved.SavedPlaylists, overwrite ? 1 : 0);
+        EXPECT_EQ(StoredCount(QDate(2024, 3, 17), 7), overwrite ? 3 : 2);
+    }
 }
 
 TEST_P(DBPlaylistContentsImportTest, RefusedOrCancelledImportsSaveNothing)
