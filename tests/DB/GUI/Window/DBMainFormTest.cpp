@@ -130,6 +130,13 @@ TEST_F(DBMainFormTest, ThePlaylistTabsImportMenuOpensThePlaylistContentsImport)
     QStringList titles;
     form->Hooks.PlaylistContentsImport.RunSelectFiles = [&](TDBPlaylistImportSelectFilesForm& iDialog) {
         titles << iDialog.windowTitle();
+        // No file and so no format chosen yet.
+        try {
+            iDialog.GetImporter();
+            ADD_FAILURE() << "an importer without a chosen format";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Invalid file format."));
+        }
         return int(QDialog::Rejected);
     };
     QMenu* menu = form->PlaylistPage()->ImportMenu();

@@ -83,10 +83,13 @@ protected:
                     if (iRequest.Filters[index].endsWith(QStringLiteral("(%1)").arg(iRun.Pattern)))
                         result.FilterIndex = index + 1;
                 EXPECT_GT(result.FilterIndex, 0) << iRequest.Filters.join(u'|').toStdString();
+                fOfferedFilterIndexes << iRequest.FilterIndex;
+                fChosenFilterIndexes << result.FilterIndex;
                 return result;
             };
             iForm.SelectFiles();
             EXPECT_EQ(iForm.Files()->count(), iRun.Files.size());
+            EXPECT_TRUE(iForm.OKButton()->isEnabled());
             EXPECT_FALSE(iForm.FileFormat()->text().isEmpty());
             iForm.StyleBox()->setCurrentIndex(int(iRun.Style));
             iForm.SplitModeBox()->setCurrentIndex(int(iRun.SplitMode));
@@ -134,6 +137,8 @@ protected:
     int fPreviews = 0;
     int fPreviewSlots = 0;
     QStringList fQuestions;
+    QList<int> fOfferedFilterIndexes;
+    QList<int> fChosenFilterIndexes;
 };
 
 TEST_P(DBPlaylistContentsImportTest, DayFilesNamedByDateGiveTwentyFourHoursEach)
@@ -207,6 +212,10 @@ TEST_P(DBPlaylistContentsImportTest, AnHourFileFillsItsHourAndAStoredHourIsOverw
         EXPECT_EQ(saved.SavedPlaylists, overwrite ? 1 : 0);
         EXPECT_EQ(StoredCount(QDate(2024, 3, 17), 7), overwrite ? 3 : 2);
     }
+    // The open dialog offered the format chosen the time before.
+    ASSERT_EQ(fOfferedFilterIndexes.size(), 3);
+    EXPECT_EQ(fOfferedFilterIndexes[1], fChosenFilterIndexes[0]);
+    EXPECT_EQ(fOfferedFilterIndexes[2], fChosenFilterIndexes[0]);
 }
 
 TEST_P(DBPlaylistContentsImportTest, RefusedOrCancelledImportsSaveNothing)
