@@ -8,6 +8,7 @@
 #include "DB/Exchange/LibraryExchangeFixture.h"
 #include "DB/GUI/Forms/Exchange/DBPlaylistImportSelectFilesForm.h"
 #include "DB/Support/TestDatabases.h"
+#include "Foundation/ProgressIndicator.h"
 #include "Playlist/Formats/KVPPlaylistImporter.h"
 #include "Playlist/Formats/PlaylistStorageClasses.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -25,6 +26,26 @@
 namespace {
 
 constexpr double cHour = 1.0 / 24;
+
+// Keeps what the reading tells its progress window.
+class TRecordingProgress final : public TDummyProgressIndicator
+{
+public:
+    TRef<ISimpleProgressIndicatorAccess> StartSimpleProgress(qint64 iMax, TProgressRateMode iRateMode) override
+    {
+        Max = iMax;
+        return TDummyProgressIndicator::StartSimpleProgress(iMax, iRateMode);
+    }
+    void SetCurrentItem(const QString& iValue) override { Items << iValue; }
+    void StepIt() override { ++Steps; }
+
+    qint64 Max = -1;
+    QStringList Items;
+    int Steps = 0;
+
+protected:
+    ~TRecordingProgress() override = default;
+};
 
 class DBPlaylistContentsImportTest : public ::testing::TestWithParam<TTestEngine>, public TLibraryExchangeFixture
 {
@@ -105,6 +126,11 @@ protected:
             fPreviewSlots = slotCount;
             return iRun.PreviewOK ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
+        hooks.Progress = [&](const QString& iTitle) -> TRef<IProgressIndicator> {
+            fProgressTitle = iTitle;
+            fProgress = MakeRef<TRecordingProgress>();
+            return fProgress;
+        };
         hooks.AskYesNo = [&](const QString& iQuestion) {
             fQuestions << iQuestion;
             return iRun.Overwrite;
@@ -137,6 +163,8 @@ protected:
     int fPreviews = 0;
     int fPreviewSlots = 0;
     QStringList fQuestions;
+    QString fProgressTitle;
+    TRef<TRecordingProgress> fProgress;
     QList<int> fOfferedFilterIndexes;
     QList<int> fChosenFilterIndexes;
 };
@@ -151,6 +179,11 @@ TEST_P(DBPlaylistContentsImportTest, DayFilesNamedByDateGiveTwentyFourHoursEach)
     days.Files = {QStringLiteral("2024-03-15.m3u"), QStringLiteral("20240316.m3u")};
     ASSERT_EQ(Run(days, &saved), QString());
     EXPECT_EQ(fPreviewSlots, 48);
+    EXPECT_EQ(fProgressTitle, QStringLiteral("Import Playlists"));
+    ASSERT_TRUE(fProgress);
+    EXPECT_EQ(fProgress->Max, 2);
+    EXPECT_EQ(fProgress->Items, (QStringList{QStringLiteral("2024-03-15.m3u"), QStringLiteral("20240316.m3u")}));
+    EXPECT_EQ(fProgress->Steps, 2);
     EXPECT_EQ(saved.SavedPlaylists, 48);
     EXPECT_TRUE(fQuestions.isEmpty());
     EXPECT_EQ(ReadText(QStringLiteral("2024-03-15.m3u")), dayBefore);
