@@ -14,7 +14,9 @@
 // thread's feed of the microphone window.
 
 #include "Cartwall/CartwallTypes.h"
+#include "GUI/Controls/ProgressBar.h"
 #include "GUI/VTModuleIntf.h"
+#include "GUI/Waveform/WaveformSkin.h"
 #include "GUI/Windows/BaseInstanceForm.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "modules/VoiceTracking/VTCommands.h"
@@ -37,11 +39,15 @@ class IRecordDevice;
 class ISourceControl;
 class IWritableFileData;
 class QLabel;
+class QPainter;
+class QRect;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QWidget;
+class TPeakmeter;
 class TVolumeFader;
+class TWaveformDisplay;
 
 inline const QString cVTAlreadyActive = QStringLiteral("Voice tracking is already active, please close all dialogs first.");
 
@@ -81,6 +87,18 @@ public:
     QLineEdit* TitleEdit() const { return fTitle; }
     QPushButton* Button(const QString& iCaption) const;
     TVTRecordPeakWindow& PeakWindow() { return fPeaks; }
+    TWaveformDisplay* Waveform(TVTSlot iSlot) const { return fSlots[Index(iSlot)].Waveform; }
+    TPeakmeter* Peakmeter(TVTSlot iSlot) const { return fSlots[Index(iSlot)].Peakmeter; }
+    TPeakmeter* MicPeakmeter() const { return fPeakmeterMic; }
+    QWidget* ProgressBar(TVTSlot iSlot) const { return fSlots[Index(iSlot)].ProgressBar; }
+    QLabel* TimeLabel(TVTSlot iSlot) const { return fSlots[Index(iSlot)].Time; }
+    QLabel* StatusPanel() const { return fStatus; }
+    // The display timer's work, once.
+    void UpdateDisplay();
+    // The player position behind a waveform (-1 for none); seeking it,
+    // refused while recording.
+    double HandleGetPosition(const TWaveformDisplay* iDisplay) const;
+    void HandleSetPosition(const TWaveformDisplay* iDisplay, double iPosition);
 
     // The result of SAVE; empty until then.
     TRef<IPlaylistItem> FinalItemA() const { return fFinalItemA; }
@@ -115,6 +133,9 @@ private:
         float Volume = 0;
         TRef<IEnvelope> VolumeEnvelope;
         TVolumeFader* Fader = nullptr;
+        TWaveformDisplay* Waveform = nullptr;
+        TPeakmeter* Peakmeter = nullptr;
+        QWidget* ProgressBar = nullptr;
         QLabel* Title = nullptr;
         QLabel* Time = nullptr;
         QPushButton* Start = nullptr;
@@ -130,7 +151,8 @@ private:
     void StopRecording();
     void MakeTake();
     void UpdateControls();
-    void UpdateDisplay();
+    void PaintProgressBar(TVTSlot iSlot, QPainter& iPainter, const QRect& iRect) const;
+    int SlotOf(const TWaveformDisplay* iDisplay) const;
     void AddTakeRow(const TVTTake& iTake);
     const TVTTake* FocusedTake() const;
     void Finish(bool iSaved);
@@ -160,6 +182,10 @@ private:
     int fTakeCounter = 0;
     QList<TVTTake> fTakes;
     TVTRecordPeakWindow fPeaks;
+    TPeakmeter* fPeakmeterMic = nullptr;
+    TProgressBarOptions fProgressBarOptions{pboEnabled, pboRamp, pboSplit};
+    TProgressBarSkin fProgressBarSkin = TProgressBarSkin::CreateDefault();
+    TWaveformSkin fRecordWaveformSkin;
     bool fClosing = false;
 
     TRef<IPlaylistItem> fFinalItemA;

@@ -19,7 +19,7 @@
 #include <thread>
 
 // Polls iCondition until it holds or 30 s have passed.
-inline bool WaitUntil(const std::function<bool()>& iCondition)
+inline bool WaitFor(const std::function<bool()>& iCondition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!iCondition()) {
