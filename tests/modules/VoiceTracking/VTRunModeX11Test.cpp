@@ -107,9 +107,7 @@ TEST_F(VTRunModeX11Test, RecordStopAndSaveWriteTheVoiceTrackBesideTheGivenFile)
         RunExternal(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("space")});
     EXPECT_EQ(ExitCode(program), 1) << "saved; the program said:\n" << program->readAll().toStdString();
 
-    QByteArray unchanged;
-    ReadFileBytes(show, unchanged);
-    EXPECT_EQ(unchanged, given) << "the given file is never written";
+    EXPECT_EQ(ReadFileBytes(show), given) << "the given file is never written";
     const TRef<IPlaylist> saved = fFactory->CreatePlaylistFromFile(show + QStringLiteral("-vt.kvp"));
     ASSERT_EQ(saved->GetCount(), 3);
     EXPECT_EQ(saved->GetItem(0)->GetTitle(), QStringLiteral("Song A"));
