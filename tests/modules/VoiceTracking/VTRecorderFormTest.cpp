@@ -46,22 +46,7 @@ protected:
         VTTestBase::TearDown();
     }
 
-    // The players' sinks are the engine's virtual mixers of their nodes.
-    void AddConstructors(TFactoryConstructors& ioConstructors) override
-    {
-        ioConstructors.VirtualMixer = [](IInstanceData* iInstance, const QString& iRoutingID) -> TRef<IPlaybackSink> {
-            return MakeInstanceObject<TBassVirtualMixer>(iInstance, GetBassAudioModule(iInstance)->GetPlaybackRouting(),
-                                                         1, iRoutingID);
-        };
-    }
-
-    TRef<IPlaylistItem> Tone(const QString& iTitle, double iSeconds)
-    {
-        const TRef<IPlaylistItem> item = fFactory->CreateFilePlaylistItem(MakeTone(iTitle + QStringLiteral(".wav"), iSeconds, 440, -6), {});
-        item->SetTitle(iTitle);
-        item->SetDuration(iSeconds);
-        return item;
-    }
+    void AddConstructors(TFactoryConstructors& ioConstructors) override { UseRoutingMixers(ioConstructors); }
 
     std::unique_ptr<TVTRecorderForm> Recorder(IPlaylistItem* iA, IPlaylistItem* iB)
     {

@@ -58,22 +58,7 @@ protected:
         VTTestBase::TearDown();
     }
 
-    void AddConstructors(TFactoryConstructors& ioConstructors) override
-    {
-        ioConstructors.VirtualMixer = [](IInstanceData* iInstance, const QString& iRoutingID) -> TRef<IPlaybackSink> {
-            return MakeInstanceObject<TBassVirtualMixer>(iInstance, GetBassAudioModule(iInstance)->GetPlaybackRouting(),
-                                                         1, iRoutingID);
-        };
-    }
-
-    TRef<IPlaylistItem> Tone(const QString& iTitle, double iSeconds)
-    {
-        const TRef<IPlaylistItem> item =
-            fFactory->CreateFilePlaylistItem(MakeTone(iTitle + QStringLiteral(".wav"), iSeconds, 440, -6), {});
-        item->SetTitle(iTitle);
-        item->SetDuration(iSeconds);
-        return item;
-    }
+    void AddConstructors(TFactoryConstructors& ioConstructors) override { UseRoutingMixers(ioConstructors); }
 
     // A line as a console sends it.
     void Send(const QString& iLine)
@@ -83,20 +68,6 @@ protected:
             {QStringLiteral("-"), QStringLiteral("TCP:127.0.0.1:%1").arg(fTCPRemote->ListeningPort())},
             (iLine + u'\n').toUtf8());
         EXPECT_EQ(socat.ExitCode, 0) << socat.Errors.toStdString();
-    }
-
-    // Runs the GUI thread's events until iCondition holds; false after 30 s.
-    template <class F>
-    static bool ProcessUntil(F&& iCondition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!iCondition()) {
-            if (timer.elapsed() > 30000)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
     }
 
     bool Playing(TVTSlot iSlot) const

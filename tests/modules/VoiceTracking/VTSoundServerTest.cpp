@@ -85,23 +85,7 @@ protected:
         fServer.reset();
     }
 
-    // The players play through the routing's own mixers, as in the program.
-    void AddConstructors(TFactoryConstructors& ioConstructors) override
-    {
-        ioConstructors.VirtualMixer = [](IInstanceData* iInstance, const QString& iRoutingID) -> TRef<IPlaybackSink> {
-            return MakeInstanceObject<TBassVirtualMixer>(iInstance, GetBassAudioModule(iInstance)->GetPlaybackRouting(),
-                                                         0, iRoutingID);
-        };
-    }
-
-    TRef<IPlaylistItem> Tone(const QString& iTitle, double iSeconds, int iFrequency)
-    {
-        const TRef<IPlaylistItem> item =
-            fFactory->CreateFilePlaylistItem(MakeTone(iTitle + QStringLiteral(".wav"), iSeconds, iFrequency, -6), {});
-        item->SetTitle(iTitle);
-        item->SetDuration(iSeconds);
-        return item;
-    }
+    void AddConstructors(TFactoryConstructors& ioConstructors) override { UseRoutingMixers(ioConstructors, 0); }
 
     QProcess& Launch(const QString& iProgram, const QStringList& iArguments)
     {
@@ -140,20 +124,6 @@ protected:
                                         QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
                                         QStringLiteral("2"), iRaw, wav});
         return wav;
-    }
-
-    // Runs the GUI thread's events until iCondition holds; false after 30 s.
-    template <class F>
-    static bool ProcessUntil(F&& iCondition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!iCondition()) {
-            if (timer.elapsed() > 30000)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
     }
 
     // The recorder's ticks iMs after iFrom, the GUI thread's events run meanwhile.

@@ -10,8 +10,13 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Remotes/Core/RemoteController.h"
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
+#include "modules/BassAudio/Mixers/BassVirtualMixer.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 #include "modules/VoiceTracking/VTModule.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
 
 #include <chrono>
 #include <functional>
@@ -87,6 +92,41 @@ protected:
         item->SetTitle(iTitle);
         item->SetDuration(iSeconds);
         return item;
+    }
+
+    // A file item of a sox-made tone, iSeconds long.
+    TRef<IPlaylistItem> Tone(const QString& iTitle, double iSeconds, int iFrequency = 440)
+    {
+        const TRef<IPlaylistItem> item =
+            fFactory->CreateFilePlaylistItem(MakeTone(iTitle + QStringLiteral(".wav"), iSeconds, iFrequency, -6), {});
+        item->SetTitle(iTitle);
+        item->SetDuration(iSeconds);
+        return item;
+    }
+
+    // The players' sinks are the engine's virtual mixers of their nodes,
+    // as in the program.
+    static void UseRoutingMixers(TFactoryConstructors& ioConstructors, int iActiveRegionCount = 1)
+    {
+        ioConstructors.VirtualMixer = [iActiveRegionCount](IInstanceData* iInstance,
+                                                           const QString& iRoutingID) -> TRef<IPlaybackSink> {
+            return MakeInstanceObject<TBassVirtualMixer>(iInstance, GetBassAudioModule(iInstance)->GetPlaybackRouting(),
+                                                         iActiveRegionCount, iRoutingID);
+        };
+    }
+
+    // Runs the GUI thread's events until iCondition holds; false after 30 s.
+    template <class F>
+    static bool ProcessUntil(F&& iCondition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!iCondition()) {
+            if (timer.elapsed() > 30000)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
     }
 
     // What the router announced, in order.
