@@ -15,9 +15,12 @@
 #include "Foundation/MessageDialogEx.h"
 #include "Foundation/SystemTools.h"
 #include "Foundation/TickCount.h"
+#include "GUI/Controls/ALButton.h"
 #include "GUI/Controls/VolumeFader.h"
 #include "GUI/MainWindow/MainForm.h"
 #include "GUI/Peakmeter.h"
+#include "GUI/Skins/ButtonSkin.h"
+#include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Waveform/WaveformDisplay.h"
 #include "GUI/PlaybackTreeView/PlaybackTreeView.h"
 #include "GUI/Tools/KestrovaGUITools.h"
@@ -45,7 +48,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -160,6 +162,14 @@ TVTRecorderForm::TVTRecorderForm(QWidget* iOwner, IInstanceData* iInstance, IInt
         // An earlier voice track's points do not survive into this one.
         slot.ClonedItem->GetVolumeEnvelope()->RemoveByTag(i == 0 ? cVTEndTag : cVTBeginTag);
     }
+    fDefaultButtonSkin = std::make_unique<TALButtonSkin>(TRef<ISkinManager>(SkinManager()));
+    fDefaultButtonSkin->LoadDefaults();
+    fRecordButtonSkin = std::make_unique<TALButtonSkin>(TRef<ISkinManager>(SkinManager()));
+    fRecordButtonSkin->LoadDefaults();
+    // Red while recording; the button is disabled then, so its
+    // disabled-active state shows the same red.
+    for (const TButtonState state : {bsActive, bsDisabledActive})
+        fRecordButtonSkin->GetStateConfig(state).Color = TColorConfig(pcRed);
     BuildWindow();
     fTitle->setText(QStringLiteral("VoiceTrack-") +
                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
@@ -283,21 +293,23 @@ void TVTRecorderForm::BuildWindow()
     auto* rows = new QGridLayout();
     layout->addLayout(rows);
     auto button = [this](const QString& iCaption, std::function<void()> iAction) {
-        auto* result = new QPushButton(iCaption, this);
+        auto* result = new TALButton(this);
+        result->setText(iCaption);
         result->setObjectName(iCaption);
-        connect(result, &QPushButton::clicked, this, std::move(iAction));
+        result->setFocusPolicy(Qt::StrongFocus);
+        connect(result, &TALButton::clicked, this, std::move(iAction));
         return result;
     };
     const bool showTitle = Options().Contains(vtoShowTitle);
     // One row per slot and the microphone's: name, waveform, level meter,
     // fader (A and B), then the time above its three buttons and, for A and
     // B, the item's progress bar.
-    const auto rightPanel = [rows](int iRow, QLabel* iTime, std::initializer_list<QPushButton*> iButtons,
+    const auto rightPanel = [rows](int iRow, QLabel* iTime, std::initializer_list<TALButton*> iButtons,
                                          QWidget* iProgressBar) {
         auto* panel = new QVBoxLayout();
         panel->addWidget(iTime);
         auto* buttons = new QHBoxLayout();
-        for (QPushButton* b : iButtons)
+        for (TALButton* b : iButtons)
             buttons->addWidget(b);
         panel->addLayout(buttons);
         if (iProgressBar)
@@ -344,7 +356,7 @@ void TVTRecorderForm::BuildWindow()
             ExecuteAction(isA ? TVTAction::vaFadeOutA : TVTAction::vaFadeOutB);
         });
         // Two players share the captions: their names tell them apart.
-        for (QPushButton* b : {slot.Start, slot.Stop, slot.FadeOut})
+        for (TALButton* b : {slot.Start, slot.Stop, slot.FadeOut})
             b->setObjectName((isA ? QStringLiteral("A ") : QStringLiteral("B ")) + b->text());
         slot.ProgressBar = new TVTPaintBox(this, [this, which](QPainter& iPainter, const QRect& iRect) {
             PaintProgressBar(which, iPainter, iRect);
@@ -393,9 +405,9 @@ void TVTRecorderForm::BuildWindow()
     layout->addWidget(fStatus);
 }
 
-QPushButton* TVTRecorderForm::Button(const QString& iCaption) const
+TALButton* TVTRecorderForm::Button(const QString& iCaption) const
 {
-    return findChild<QPushButton*>(iCaption);
+    return findChild<TALButton*>(iCaption);
 }
 
 void TVTRecorderForm::OpenSlot(TVTSlot iSlot, const QString& iNode)
@@ -534,7 +546,7 @@ void TVTRecorderForm::ExecuteAction(TVTAction iAction)
     UpdateControls();
     // The keyboard follows the speaker's next step: the button just pressed
     // is disabled now, and Space goes on with RECORD STOP, then SAVE.
-    QPushButton* next = nullptr;
+    TALButton* next = nullptr;
     if (iAction == TVTAction::vaRecordStart && fIsRecording)
         next = fRecordStop;
     else if (iAction == TVTAction::vaRecordStop && !fIsRecording)
@@ -765,6 +777,22 @@ void TVTRecorderForm::UpdateDisplay()
         slot.ProgressBar->update();
 }
 
+void TVTRecorderForm::UpdateButtonLooks()
+{
+    // START lights while its player plays, STOP while it does not; RECORD
+    // START in red while a recording with playback runs; the rest never.
+    for (int i = 0; i < 2; ++i) {
+        const TSlotData& slot = fSlots[std::size_t(i)];
+        const bool playing = IsPlaying(i == 0 ? TVTSlot::slotA : TVTSlot::slotB);
+        fDefaultButtonSkin->HandleButton(*slot.Start, playing);
+        fDefaultButtonSkin->HandleButton(*slot.Stop, !playing);
+        fDefaultButtonSkin->HandleButton(*slot.FadeOut, false);
+    }
+    fRecordButtonSkin->HandleButton(*fRecordStart, fIsRecording && fIsRecordingWithPlayback);
+    for (TALButton* button : {fRecordStop, fRecordCancel, fEdit, fSave, fCancel})
+        fDefaultButtonSkin->HandleButton(*button, false);
+}
+
 void TVTRecorderForm::PaintProgressBar(TVTSlot iSlot, QPainter& iPainter, const QRect& iRect) const
 {
     const TSlotData& slot = fSlots[Index(iSlot)];
@@ -815,6 +843,7 @@ void TVTRecorderForm::UpdateControls()
     const bool focused = !fIsRecording && FocusedTake();
     fEdit->setEnabled(focused);
     fSave->setEnabled(focused);
+    UpdateButtonLooks();
     UpdateDisplay();
 }
 

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class IAudioSink;
 class ICartwallControl;
@@ -42,9 +43,10 @@ class QLabel;
 class QPainter;
 class QRect;
 class QLineEdit;
-class QPushButton;
 class QTreeWidget;
 class QWidget;
+class TALButton;
+class TALButtonSkin;
 class TPeakmeter;
 class TVolumeFader;
 class TWaveformDisplay;
@@ -85,7 +87,7 @@ public:
     double RecordStartPos() const { return fTimes.RecordStartPos; }
     QTreeWidget* TakeList() const { return fTakeList; }
     QLineEdit* TitleEdit() const { return fTitle; }
-    QPushButton* Button(const QString& iCaption) const;
+    TALButton* Button(const QString& iCaption) const;
     TVTRecordPeakWindow& PeakWindow() { return fPeaks; }
     TWaveformDisplay* Waveform(TVTSlot iSlot) const { return fSlots[Index(iSlot)].Waveform; }
     TPeakmeter* Peakmeter(TVTSlot iSlot) const { return fSlots[Index(iSlot)].Peakmeter; }
@@ -138,9 +140,9 @@ private:
         QWidget* ProgressBar = nullptr;
         QLabel* Title = nullptr;
         QLabel* Time = nullptr;
-        QPushButton* Start = nullptr;
-        QPushButton* Stop = nullptr;
-        QPushButton* FadeOut = nullptr;
+        TALButton* Start = nullptr;
+        TALButton* Stop = nullptr;
+        TALButton* FadeOut = nullptr;
     };
 
     static int Index(TVTSlot iSlot) { return iSlot == TVTSlot::slotA ? 0 : 1; }
@@ -151,6 +153,7 @@ private:
     void StopRecording();
     void MakeTake();
     void UpdateControls();
+    void UpdateButtonLooks();
     void PaintProgressBar(TVTSlot iSlot, QPainter& iPainter, const QRect& iRect) const;
     int SlotOf(const TWaveformDisplay* iDisplay) const;
     void AddTakeRow(const TVTTake& iTake);
@@ -186,6 +189,8 @@ private:
     TProgressBarOptions fProgressBarOptions{pboEnabled, pboRamp, pboSplit};
     TProgressBarSkin fProgressBarSkin = TProgressBarSkin::CreateDefault();
     TWaveformSkin fRecordWaveformSkin;
+    std::unique_ptr<TALButtonSkin> fDefaultButtonSkin;
+    std::unique_ptr<TALButtonSkin> fRecordButtonSkin;
     bool fClosing = false;
 
     TRef<IPlaylistItem> fFinalItemA;
@@ -195,14 +200,14 @@ private:
 
     QWidget* fMicBox = nullptr;
     QLabel* fMicTime = nullptr;
-    QPushButton* fRecordStart = nullptr;
-    QPushButton* fRecordStop = nullptr;
-    QPushButton* fRecordCancel = nullptr;
+    TALButton* fRecordStart = nullptr;
+    TALButton* fRecordStop = nullptr;
+    TALButton* fRecordCancel = nullptr;
     QTreeWidget* fTakeList = nullptr;
     QLineEdit* fTitle = nullptr;
-    QPushButton* fEdit = nullptr;
-    QPushButton* fSave = nullptr;
-    QPushButton* fCancel = nullptr;
+    TALButton* fEdit = nullptr;
+    TALButton* fSave = nullptr;
+    TALButton* fCancel = nullptr;
     QLabel* fStatus = nullptr;
     QBasicTimer fDisplayTimer;
     QBasicTimer fEnvelopeTimer;

@@ -1,9 +1,11 @@
 #include "VTTestSupport.h"
 
+#include "Classes/Config/PredefinedColor.h"
 #include "Classes/Fakes/FakePlayout.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/SystemTools.h"
 #include "Foundation/TickCount.h"
+#include "GUI/Controls/ALButton.h"
 #include "GUI/Peakmeter.h"
 #include "GUI/Waveform/WaveformDisplay.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -19,7 +21,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -362,10 +363,16 @@ TEST_F(VTRecorderFormTest, EachRowShowsItsItemItsLevelsAndItsProgress)
     EXPECT_GT(ram.captured(1).toULongLong(), 0u);
     EXPECT_LE(ram.captured(1).toULongLong(), GetTotalPhysicalMemory() / 1048576);
 
-    // Playing, A's meter shows its level and its progress bar its time line.
+    // Playing, A's meter shows its level and its progress bar its time
+    // line; its START button lights, its STOP goes dark, B's stay as they were.
+    const TALButtonLook idleStart = form->Button(QStringLiteral("A START"))->GetLook();
+    const TALButtonLook idleStop = form->Button(QStringLiteral("A STOP"))->GetLook();
     form->ExecuteAction(TVTAction::vaStartA);
     EXPECT_FALSE(form->Peakmeter(TVTSlot::slotA)->GetMuted());
     EXPECT_TRUE(form->Peakmeter(TVTSlot::slotB)->GetMuted());
+    EXPECT_NE(form->Button(QStringLiteral("A START"))->GetLook(), idleStart);
+    EXPECT_NE(form->Button(QStringLiteral("A STOP"))->GetLook().Background, idleStop.Background);
+    EXPECT_EQ(form->Button(QStringLiteral("B START"))->GetLook(), idleStart);
     form->resize(784, 606);
     QWidget* bar = form->ProgressBar(TVTSlot::slotA);
     bar->resize(200, 12);
@@ -380,6 +387,8 @@ TEST_F(VTRecorderFormTest, EachRowShowsItsItemItsLevelsAndItsProgress)
     EXPECT_EQ(form->TimeLabel(TVTSlot::slotB)->text(), QStringLiteral("+ 00:00:06.0"));
     // While recording, the waveforms cannot move the players.
     form->ExecuteAction(TVTAction::vaRecordStart);
+    EXPECT_EQ(form->Button(QStringLiteral("RECORD START"))->GetLook().Background, PredefinedColorValue(pcRed))
+        << "a recording with playback";
     form->HandleSetPosition(form->Waveform(TVTSlot::slotA), 1.0);
     EXPECT_GT(form->HandleGetPosition(form->Waveform(TVTSlot::slotA)), 19.0);
     form->ExecuteAction(TVTAction::vaRecordCancel);
