@@ -40,6 +40,9 @@ class VTTestBase : public SourceTestBase
 protected:
     void SetUp() override
     {
+        // The run mode renames the application; temporary folders are
+        // named after it, and a later test's need a name without blanks.
+        fApplicationName = QCoreApplication::applicationName();
         RegisterBassAudioEnumerationTables();
         RegisterPlaylistItemEnumerations();
         SourceTestBase::SetUp();
@@ -68,6 +71,7 @@ protected:
         fInstance.SetConfig(nullptr);
         fConfig = nullptr;
         SourceTestBase::TearDown();
+        QCoreApplication::setApplicationName(fApplicationName);
     }
 
     // The module, loaded and initialised like the program does.
@@ -142,4 +146,5 @@ protected:
     TRef<TRemoteController> fController;
     std::optional<TPostRecorder> fRecorder;
     TRef<TVTModule> fVT;
+    QString fApplicationName;
 };
