@@ -39,6 +39,8 @@
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
 #include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGridLayout>
@@ -603,6 +605,7 @@ void TVTRecorderForm::StopRecording()
     // The recording ends first, at the press: stopping the players can
     // take a moment on a sound server, and the voice file must be as long
     // as the recording ran.
+    AwaitRecordedSamples();
     fRecorder = nullptr;
     if (a.SourceControl) {
         a.SourceControl->Stop();
@@ -621,6 +624,26 @@ void TVTRecorderForm::StopRecording()
             remotes->ExecuteCommand(QStringLiteral("CARTWALL STOP ALL"));
     fIsRecording = false;
     fCancel->setEnabled(true);
+}
+
+void TVTRecorderForm::AwaitRecordedSamples()
+{
+    // The input hands its samples over late (a sound server sends them in
+    // fragments): the last ones, spoken before the press, are still on
+    // their way. They are awaited, a quarter of a second at most.
+    if (!fRecorder || !fSampleData || !fRecordDevice)
+        return;
+    try {
+        const qint64 frameBytes =
+            qint64(fRecordDevice->GetChannelCount()) * (fRecordDevice->GetSampleFormat() == sf16bit ? 2 : 4);
+        const qint64 elapsedMs = qint64(TickCount64()) - fTimes.RecordStartTime;
+        const qint64 wanted = elapsedMs * fRecordDevice->GetSamplerate() / 1000 * frameBytes;
+        const QDeadlineTimer deadline(250);
+        while (fSampleData->GetSize() < wanted && !deadline.hasExpired())
+            QThread::msleep(2);
+    } catch (const Exception&) {
+        // A device that closed meanwhile has nothing more to give.
+    }
 }
 
 void TVTRecorderForm::MakeTake()

@@ -151,6 +151,7 @@ private:
     void StartMonitoring();
     void StartRecording();
     void StopRecording();
+    void AwaitRecordedSamples();
     void MakeTake();
     void UpdateControls();
     void UpdateButtonLooks();
