@@ -1,7 +1,9 @@
 // The player panels end to end on an X server of the test's own: a
 // program with two panels of a real playlist and the progress panel,
 // clicked by xdotool; the program's rendered mixer is measured with sox.
-// Skipped where Xvfb, xdotool or sox is missing.
+// Two of them side by side drag between each other: grid rows onto a
+// panel, and what another program drags (playlist formats, files, text)
+// onto a playlist drop window. Skipped where Xvfb, xdotool or sox is missing.
 
 #include "GUI/Support/X11DragTestSupport.h"
 #include "Support/ExternalProcess.h"
@@ -47,6 +49,41 @@ protected:
         XDoTool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
         XDoTool({QStringLiteral("click"), QStringLiteral("1")});
     }
+
+    static QPoint AtOf(TDragTestProgram& iProgram, const QByteArray& iCommand)
+    {
+        const QString answer = iProgram.Ask(iCommand);
+        EXPECT_TRUE(answer.startsWith(QLatin1String("AT "))) << iCommand.constData() << ": " << answer.toStdString();
+        return ParsePoint(answer.mid(3));
+    }
+
+    // The source and the target of the drags between processes, each with
+    // its grid, drop window and offering label.
+    void StartPair()
+    {
+        fSource = &Start(0, QStringLiteral("drops"));
+        fTarget = &Start(460, QStringLiteral("drops"));
+        ASSERT_EQ(WaitForAnswer(*fSource, "item 0", QStringLiteral("ITEM First")), QStringLiteral("ITEM First"));
+        ASSERT_EQ(WaitForAnswer(*fTarget, "item 1", QStringLiteral("ITEM Second")), QStringLiteral("ITEM Second"));
+    }
+
+    // The source's label drags what iKind offers onto the target's iWhere
+    // ("dropbox" or "title 1") with iKey held; how the source's drag ended.
+    QString DragOffer(const QByteArray& iKind, const QByteArray& iWhere, const QString& iKey = QString())
+    {
+        EXPECT_EQ(fSource->Ask("offer " + iKind), QStringLiteral("OK")) << iKind.constData();
+        DragHolding(AtOf(*fSource, "source"), AtOf(*fTarget, iWhere), *fTarget, iKey);
+        QDeadlineTimer deadline(cTimeout);
+        QString result = fSource->Ask("result");
+        while (result == QLatin1String("RESULT -1") && !deadline.hasExpired()) {
+            QThread::msleep(50);
+            result = fSource->Ask("result");
+        }
+        return result;
+    }
+
+    TDragTestProgram* fSource = nullptr;
+    TDragTestProgram* fTarget = nullptr;
 
     // Polls iCommand until it answers iExpected or the time is up.
     static QString WaitForAnswer(TDragTestProgram& iProgram, const QByteArray& iCommand, const QString& iExpected)
@@ -113,6 +150,83 @@ TEST_F(PlayerPanelX11Test, AnItemDraggedOutOfAPanelLoadsIntoAnother)
         << "the second player holds a copy of the first one's item";
     EXPECT_EQ(program.Ask("item 0"), QStringLiteral("ITEM First")) << "the first keeps its own";
     EXPECT_EQ(program.Ask("state 0"), QStringLiteral("STATE Loaded")) << "a press that became a drag starts nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerPanelX11Test, GridRowsDraggedOntoAnotherProcessesPanelLoadACopyAndTheGridKeepsThem)
+{
+    StartPair();
+    const TRows rows = fSource->Rows();
+    ASSERT_EQ(rows.Centres.size(), 2);
+    Drag(rows.Centres[0], AtOf(*fTarget, "title 1"), *fTarget);
+    EXPECT_EQ(WaitForAnswer(*fTarget, "item 1", QStringLiteral("ITEM First")), QStringLiteral("ITEM First"));
+    EXPECT_EQ(fTarget->Ask("state 1"), QStringLiteral("STATE Loaded"));
+    EXPECT_EQ(fSource->Ask("items"), QStringLiteral("ITEMS First|Second")) << "the source keeps its rows";
+    EXPECT_EQ(fSource->Ask("item 0"), QStringLiteral("ITEM First"));
+}
+
+TEST_F(PlayerPanelX11Test, AnotherProgramsPlaylistFormatsAndTheFilesBesideAPlaylistThatDoesNotRead)
+{
+    StartPair();
+    const struct
+    {
+        QByteArray Kind;
+        QString Received;
+    } cases[] = {
+        {"json", QStringLiteral("RECEIVED playlist First.wav|Second.wav")},
+        {"broken", QStringLiteral("RECEIVED files First.wav")},
+    };
+    for (const auto& drop : cases) {
+        SCOPED_TRACE(drop.Kind.constData());
+        EXPECT_EQ(DragOffer(drop.Kind, "dropbox"), QStringLiteral("RESULT 1")) << "copied";
+        EXPECT_EQ(WaitForAnswer(*fTarget, "received", drop.Received), drop.Received);
+    }
+}
+
+TEST_F(PlayerPanelX11Test, FilesAndAFolderFromAFileListArriveAsTheirAudioFiles)
+{
+    StartPair();
+    const struct
+    {
+        QByteArray Kind;
+        QString Received;
+    } cases[] = {
+        // Beside First.wav a text file and a remote URL, which are no items.
+        {"files", QStringLiteral("RECEIVED files First.wav")},
+        {"folder", QStringLiteral("RECEIVED files a.wav|b.wav")},
+    };
+    for (const auto& drop : cases) {
+        SCOPED_TRACE(drop.Kind.constData());
+        EXPECT_EQ(DragOffer(drop.Kind, "dropbox"), QStringLiteral("RESULT 1"));
+        EXPECT_EQ(WaitForAnswer(*fTarget, "received", drop.Received), drop.Received);
+    }
+}
+
+TEST_F(PlayerPanelX11Test, TextOnlyAndMoveOnlyDragsAreRefused)
+{
+    StartPair();
+    for (const QByteArray kind : {QByteArray("text"), QByteArray("moveonly")}) {
+        SCOPED_TRACE(kind.constData());
+        EXPECT_EQ(DragOffer(kind, "dropbox"), QStringLiteral("RESULT 0"));
+        EXPECT_EQ(fTarget->Ask("received"), QStringLiteral("RECEIVED -"));
+    }
+}
+
+TEST_F(PlayerPanelX11Test, CtrlAndShiftReachTheOwnerOfTheDropAndTheEffectStaysACopy)
+{
+    StartPair();
+    EXPECT_EQ(DragOffer("json", "dropbox", QStringLiteral("ctrl+shift")), QStringLiteral("RESULT 1"));
+    EXPECT_EQ(WaitForAnswer(*fTarget, "received", QStringLiteral("RECEIVED playlist First.wav|Second.wav")),
+              QStringLiteral("RECEIVED playlist First.wav|Second.wav"));
+    EXPECT_EQ(fTarget->Ask("keys"), QStringLiteral("KEYS Shift+Ctrl"));
+    // Shift alone makes the source propose a move; the panel, seeing it,
+    // loads a hook container of the items, and the drop is still a copy.
+    EXPECT_EQ(DragOffer("json", "title 1", QStringLiteral("shift")), QStringLiteral("RESULT 1"));
+    EXPECT_EQ(WaitForAnswer(*fTarget, "item 1", QStringLiteral("ITEM Hook Container")),
+              QStringLiteral("ITEM Hook Container"));
 }
 
 } // namespace
