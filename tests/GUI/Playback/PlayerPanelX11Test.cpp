@@ -72,6 +72,9 @@ protected:
     QString DragOffer(const QByteArray& iKind, const QByteArray& iWhere, const QString& iKey = QString())
     {
         EXPECT_EQ(fSource->Ask("offer " + iKind), QStringLiteral("OK")) << iKind.constData();
+        // Forgets a drag that entered the drop window before, so the release
+        // waits for this one.
+        fTarget->Ask("hover");
         DragHolding(AtOf(*fSource, "source"), AtOf(*fTarget, iWhere), *fTarget, iKey);
         QDeadlineTimer deadline(cTimeout);
         QString result = fSource->Ask("result");

@@ -24,7 +24,7 @@
 //                 "hover" a drag entered the drop window), else "HOVER 0"
 //   quit
 // and with "drops":
-//   rows          "ROWS x,y;x,y END x,y": the global centres of the grid's rows
+//   rows          "ROWS x,y;x,y END 0,0": the global centres of the grid's rows
 //   items         "ITEMS a|b": the titles of the playlist's items
 //   dropbox       "AT x,y": the global centre of the drop window
 //   received      "RECEIVED <kind> a|b": what the drop window was last given
