@@ -15,6 +15,8 @@
 #include <QThread>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -171,52 +173,46 @@ TEST_F(PlayerPanelX11Test, GridRowsDraggedOntoAnotherProcessesPanelLoadACopyAndT
     EXPECT_EQ(fSource->Ask("item 0"), QStringLiteral("ITEM First"));
 }
 
-TEST_F(PlayerPanelX11Test, AnotherProgramsPlaylistFormatsAndTheFilesBesideAPlaylistThatDoesNotRead)
+// What another program drags onto the drop window, a case a pair of programs.
+struct TForeignDrop
 {
-    StartPair();
-    const struct
-    {
-        QByteArray Kind;
-        QString Received;
-    } cases[] = {
-        {"json", QStringLiteral("RECEIVED playlist First.wav|Second.wav")},
-        {"broken", QStringLiteral("RECEIVED files First.wav")},
-    };
-    for (const auto& drop : cases) {
-        SCOPED_TRACE(drop.Kind.constData());
-        EXPECT_EQ(DragOffer(drop.Kind, "dropbox"), QStringLiteral("RESULT 1")) << "copied";
-        EXPECT_EQ(WaitForAnswer(*fTarget, "received", drop.Received), drop.Received);
-    }
+    const char* Kind;
+    const char* Received;
+    const char* Result;
+};
+
+void PrintTo(const TForeignDrop& iDrop, std::ostream* oStream)
+{
+    *oStream << iDrop.Kind;
 }
 
-TEST_F(PlayerPanelX11Test, FilesAndAFolderFromAFileListArriveAsTheirAudioFiles)
+class PlayerPanelForeignDropX11Test : public PlayerPanelX11Test, public testing::WithParamInterface<TForeignDrop>
+{
+};
+
+TEST_P(PlayerPanelForeignDropX11Test, ArrivesAsItsItemsOrIsRefused)
 {
     StartPair();
-    const struct
-    {
-        QByteArray Kind;
-        QString Received;
-    } cases[] = {
-        // Beside First.wav a text file and a remote URL, which are no items.
-        {"files", QStringLiteral("RECEIVED files First.wav")},
-        {"folder", QStringLiteral("RECEIVED files a.wav|b.wav")},
-    };
-    for (const auto& drop : cases) {
-        SCOPED_TRACE(drop.Kind.constData());
-        EXPECT_EQ(DragOffer(drop.Kind, "dropbox"), QStringLiteral("RESULT 1"));
-        EXPECT_EQ(WaitForAnswer(*fTarget, "received", drop.Received), drop.Received);
-    }
+    const TForeignDrop& drop = GetParam();
+    EXPECT_EQ(DragOffer(drop.Kind, "dropbox"), QLatin1String(drop.Result));
+    const QString received = QLatin1String(drop.Received);
+    EXPECT_EQ(WaitForAnswer(*fTarget, "received", received), received);
 }
 
-TEST_F(PlayerPanelX11Test, TextOnlyAndMoveOnlyDragsAreRefused)
-{
-    StartPair();
-    for (const QByteArray kind : {QByteArray("text"), QByteArray("moveonly")}) {
-        SCOPED_TRACE(kind.constData());
-        EXPECT_EQ(DragOffer(kind, "dropbox"), QStringLiteral("RESULT 0"));
-        EXPECT_EQ(fTarget->Ask("received"), QStringLiteral("RECEIVED -"));
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, PlayerPanelForeignDropX11Test,
+    testing::Values(
+        // The playlist in its JSON format only.
+        TForeignDrop{"json", "RECEIVED playlist First.wav|Second.wav", "RESULT 1"},
+        // A playlist format that does not read, beside the file it names.
+        TForeignDrop{"broken", "RECEIVED files First.wav", "RESULT 1"},
+        // A file list: beside First.wav a text file and a remote URL, which are no items.
+        TForeignDrop{"files", "RECEIVED files First.wav", "RESULT 1"},
+        // A folder gives its audio files.
+        TForeignDrop{"folder", "RECEIVED files a.wav|b.wav", "RESULT 1"},
+        TForeignDrop{"text", "RECEIVED -", "RESULT 0"},
+        TForeignDrop{"moveonly", "RECEIVED -", "RESULT 0"}),
+    [](const testing::TestParamInfo<TForeignDrop>& iInfo) { return std::string(iInfo.param.Kind); });
 
 TEST_F(PlayerPanelX11Test, CtrlAndShiftReachTheOwnerOfTheDropAndTheEffectStaysACopy)
 {
