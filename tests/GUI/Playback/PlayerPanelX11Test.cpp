@@ -17,6 +17,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -70,14 +71,14 @@ protected:
     }
 
     // The source's label drags what iKind offers onto the target's iWhere
-    // ("dropbox" or "title 1") with iKey held; how the source's drag ended.
-    QString DragOffer(const QByteArray& iKind, const QByteArray& iWhere, const QString& iKey = QString())
+    // ("dropbox" or "title 1"); how the source's drag ended.
+    QString DragOffer(const QByteArray& iKind, const QByteArray& iWhere)
     {
         EXPECT_EQ(fSource->Ask("offer " + iKind), QStringLiteral("OK")) << iKind.constData();
         // Forgets a drag that entered the drop window before, so the release
         // waits for this one.
         fTarget->Ask("hover");
-        DragHolding(AtOf(*fSource, "source"), AtOf(*fTarget, iWhere), *fTarget, iKey);
+        Drag(AtOf(*fSource, "source"), AtOf(*fTarget, iWhere), *fTarget);
         QDeadlineTimer deadline(cTimeout);
         QString result = fSource->Ask("result");
         while (result == QLatin1String("RESULT -1") && !deadline.hasExpired()) {
@@ -86,6 +87,21 @@ protected:
         }
         return result;
     }
+
+    // Holds keys (xdotool names) for its life. A drop from another program
+    // brings no keys: the target asks the X server for them when it handles
+    // the drop, so they stay down until the test has seen the drop taken.
+    class THeldKeys
+    {
+    public:
+        explicit THeldKeys(QString iKeys) : fKeys(std::move(iKeys)) { XDoTool({QStringLiteral("keydown"), fKeys}); }
+        ~THeldKeys() { XDoTool({QStringLiteral("keyup"), fKeys}); }
+        THeldKeys(const THeldKeys&) = delete;
+        THeldKeys& operator=(const THeldKeys&) = delete;
+
+    private:
+        const QString fKeys;
+    };
 
     TDragTestProgram* fSource = nullptr;
     TDragTestProgram* fTarget = nullptr;
@@ -217,13 +233,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayerPanelX11Test, CtrlAndShiftReachTheOwnerOfTheDropAndTheEffectStaysACopy)
 {
     StartPair();
-    EXPECT_EQ(DragOffer("json", "dropbox", QStringLiteral("ctrl+shift")), QStringLiteral("RESULT 1"));
-    EXPECT_EQ(WaitForAnswer(*fTarget, "received", QStringLiteral("RECEIVED playlist First.wav|Second.wav")),
-              QStringLiteral("RECEIVED playlist First.wav|Second.wav"));
-    EXPECT_EQ(fTarget->Ask("keys"), QStringLiteral("KEYS Shift+Ctrl"));
+    {
+        const THeldKeys keys(QStringLiteral("ctrl+shift"));
+        EXPECT_EQ(DragOffer("json", "dropbox"), QStringLiteral("RESULT 1"));
+        EXPECT_EQ(WaitForAnswer(*fTarget, "received", QStringLiteral("RECEIVED playlist First.wav|Second.wav")),
+                  QStringLiteral("RECEIVED playlist First.wav|Second.wav"));
+        EXPECT_EQ(fTarget->Ask("keys"), QStringLiteral("KEYS Shift+Ctrl"));
+    }
     // Shift alone makes the source propose a move; the panel, seeing it,
     // loads a hook container of the items, and the drop is still a copy.
-    EXPECT_EQ(DragOffer("json", "title 1", QStringLiteral("shift")), QStringLiteral("RESULT 1"));
+    const THeldKeys keys(QStringLiteral("shift"));
+    EXPECT_EQ(DragOffer("json", "title 1"), QStringLiteral("RESULT 1"));
     EXPECT_EQ(WaitForAnswer(*fTarget, "item 1", QStringLiteral("ITEM Hook Container")),
               QStringLiteral("ITEM Hook Container"));
 }

@@ -241,16 +241,10 @@ protected:
     // drag over it and releases.
     static void Drag(const QPoint& iFrom, const QPoint& iTo, TDragTestProgram& iTarget, bool iWithControl = false)
     {
-        DragHolding(iFrom, iTo, iTarget, iWithControl ? QStringLiteral("ctrl") : QString());
-    }
-    // The same with the key iKey (an xdotool key name, none when empty)
-    // held from before the press until after the release.
-    static void DragHolding(const QPoint& iFrom, const QPoint& iTo, TDragTestProgram& iTarget, const QString& iKey)
-    {
         XDoTool({QStringLiteral("mousemove"), QString::number(iFrom.x()), QString::number(iFrom.y())});
         QThread::msleep(200);
-        if (!iKey.isEmpty())
-            XDoTool({QStringLiteral("keydown"), iKey});
+        if (iWithControl)
+            XDoTool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
         XDoTool({QStringLiteral("mousedown"), QStringLiteral("1")});
         QThread::msleep(200);
         const int steps = 12;
@@ -266,8 +260,8 @@ protected:
             QThread::msleep(100);
         }
         XDoTool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        if (!iKey.isEmpty())
-            XDoTool({QStringLiteral("keyup"), iKey});
+        if (iWithControl)
+            XDoTool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
         QThread::msleep(200);
     }
 
