@@ -222,6 +222,8 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     // The current hour of the current station.
     fPlaylistPage = new TDBPlaylistPage(fPages, Instance(), fDBAccess.Get(), fCurrentStation);
     fPages->addTab(fPlaylistPage, Tr("Playlist"));
+    connect(fPlaylistPage->ImportMenu()->addAction(Tr("Playlist Contents...")), &QAction::triggered, this,
+            [this] { Guarded([this] { ImportPlaylistContents(); }); });
     fPlaylistPage->ShowHour(TDateTime::Now());
     for (const TExtension& extension : Extensions())
         extension(*this);
@@ -1403,15 +1405,26 @@ void TDBMainForm::ImportLibrary()
             return MakeRef<TProgressFormIndicator>(this, false, acAlways, iTitle, fContext.Get(), Instance());
         };
     if (!hooks.Preview)
-        // Until the preview dialog is there: the counts, and Yes saves the
-        // modified items (new ones are not added).
-        hooks.Preview = [this](IPlaylist* iModified, IPlaylist* iNew, TLibraryImportChoice&) {
-            return Ask(Tr("%1 library items were changed and %2 items were not found in the library. "
-                               "Save the changed items?")
-                          .arg(iModified->GetCount())
-                          .arg(iNew->GetCount()), true);
+        hooks.Preview = [this](IPlaylist* iModified, IPlaylist* iNew, TLibraryImportChoice& oChoice) {
+            return PreviewLibraryImport(this, Instance(), fDBAccess.Get(), fContext.Get(), iModified, iNew, oChoice);
         };
     RunLibraryImport(Instance(), Access(), hooks, [this] { ReloadLibrary(); });
+}
+
+void TDBMainForm::ImportPlaylistContents()
+{
+    TPlaylistContentsImportHooks hooks = Hooks.PlaylistContentsImport;
+    if (!hooks.Progress)
+        hooks.Progress = [this](const QString& iTitle) -> TRef<IProgressIndicator> {
+            return MakeRef<TProgressFormIndicator>(this, false, acAlways, iTitle, fContext.Get(), Instance());
+        };
+    if (!hooks.AskYesNo)
+        hooks.AskYesNo = [this](const QString& iQuestion) { return Ask(iQuestion); };
+    // The tab shows sub-playlist 0.
+    const TDBSlotPlaylistsSaveResult saved =
+        RunPlaylistContentsImport(this, Instance(), fDBAccess.Get(), fContext.Get(), fCurrentStation, 0, hooks);
+    if (saved.SavedPlaylists > 0)
+        fPlaylistPage->ShowNextHour(0);
 }
 
 void TDBMainForm::SetDoubleClickMode(const QString& iMode)
