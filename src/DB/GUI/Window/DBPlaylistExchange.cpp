@@ -11,9 +11,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMessageBox>
-#include <QToolBar>
+#include <QBoxLayout>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -42,14 +41,14 @@ void ShowError(TDBMainForm& iForm, const QString& iMessage)
         QMessageBox::warning(&iForm, iForm.windowTitle(), iMessage);
 }
 
-QMenu* DropDown(QToolBar* iBar, const QString& iCaption, const QString& iName)
+// The row of the tab's own buttons that holds iButton, or null.
+QBoxLayout* RowOf(QWidget* iPage, QWidget* iButton)
 {
-    auto* menu = new QMenu(iCaption, iBar);
-    menu->setObjectName(iName);
-    iBar->addAction(menu->menuAction());
-    if (auto* button = qobject_cast<QToolButton*>(iBar->widgetForAction(menu->menuAction())))
-        button->setPopupMode(QToolButton::InstantPopup);
-    return menu;
+    QLayout* layout = iPage->layout();
+    for (int index = 0; layout && index < layout->count(); ++index)
+        if (auto* row = qobject_cast<QBoxLayout*>(layout->itemAt(index)->layout()); row && row->indexOf(iButton) >= 0)
+            return row;
+    return nullptr;
 }
 
 } // namespace
@@ -83,14 +82,11 @@ bool ExportMultiplePlaylists(TDBMainForm& iForm, const TDBPlaylistExchangeHooks&
     return (iHooks.RunExport ? iHooks.RunExport(dialog) : dialog.exec()) == QDialog::Accepted;
 }
 
-QToolBar* AddPlaylistExchangeEntries(TDBMainForm& iForm)
+void AddPlaylistExchangeEntries(TDBMainForm& iForm)
 {
     TDBPlaylistPage* page = iForm.PlaylistPage();
     if (!page)
-        return nullptr;
-    auto* bar = new QToolBar(page);
-    bar->setObjectName(QStringLiteral("tbPlaylistExchange"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return;
     const auto guarded = [&iForm](const std::function<void()>& iAction) {
         try {
             iAction();
@@ -98,15 +94,28 @@ QToolBar* AddPlaylistExchangeEntries(TDBMainForm& iForm)
             ShowError(iForm, e.Message());
         }
     };
-    QMenu* import = DropDown(bar, Tr("Import"), QStringLiteral("mnuPlaylistImport"));
-    QAction* importMultiple = import->addAction(Tr("Multiple Playlists..."));
+    // Before the contents import, as the menu lists its entries.
+    QMenu* import = page->ImportMenu();
+    auto* importMultiple = new QAction(Tr("Multiple Playlists..."), import);
+    import->insertAction(import->actions().isEmpty() ? nullptr : import->actions().first(), importMultiple);
     QObject::connect(importMultiple, &QAction::triggered, &iForm,
                      [&iForm, guarded] { guarded([&iForm] { ImportMultiplePlaylists(iForm); }); });
-    QMenu* exportMenu = DropDown(bar, Tr("Export"), QStringLiteral("mnuPlaylistExport"));
+
+    auto* exportButton = new QToolButton(page);
+    exportButton->setText(Tr("Export"));
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    auto* exportMenu = new QMenu(exportButton);
+    exportMenu->setObjectName(QStringLiteral("mnuPlaylistExport"));
+    exportButton->setMenu(exportMenu);
     QAction* exportMultiple = exportMenu->addAction(Tr("Multiple Playlists..."));
     QObject::connect(exportMultiple, &QAction::triggered, &iForm,
                      [&iForm, guarded] { guarded([&iForm] { ExportMultiplePlaylists(iForm); }); });
-    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-        layout->insertWidget(0, bar);
-    return bar;
+    QWidget* importButton = nullptr;
+    for (QToolButton* button : page->findChildren<QToolButton*>())
+        if (button->menu() == import)
+            importButton = button;
+    if (QBoxLayout* row = importButton ? RowOf(page, importButton) : nullptr)
+        row->insertWidget(row->indexOf(importButton) + 1, exportButton);
+    else if (auto* layout = qobject_cast<QBoxLayout*>(page->layout()))
+        layout->insertWidget(0, exportButton);
 }

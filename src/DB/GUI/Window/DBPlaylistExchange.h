@@ -10,7 +10,6 @@
 
 #include <functional>
 
-class QToolBar;
 class TDBBatchPlaylistExportForm;
 class TDBBatchPlaylistImportForm;
 class TDBMainForm;
@@ -29,6 +28,6 @@ bool ImportMultiplePlaylists(TDBMainForm& iForm, const TDBPlaylistExchangeHooks&
 // True when the export ran to its end.
 bool ExportMultiplePlaylists(TDBMainForm& iForm, const TDBPlaylistExchangeHooks& iHooks = {});
 
-// The Import and Export drop-downs above the Playlist tab's grid; errors
-// are shown.
-QToolBar* AddPlaylistExchangeEntries(TDBMainForm& iForm);
+// "Multiple Playlists..." on the Playlist tab's Import drop-down and on an
+// Export drop-down beside it; errors are shown.
+void AddPlaylistExchangeEntries(TDBMainForm& iForm);

@@ -35,7 +35,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimeEdit>
-#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -516,14 +515,14 @@ TEST_P(BatchPlaylistExchangeEnginesTest, ThePlaylistTabImportsFromItsHourAndShow
     TDBMainForm window(nullptr, Instance(), fAccess.Get());
     QStringList messages;
     window.Hooks.ShowMessage = [&](const QString& iMessage) { messages << iMessage; };
-    auto* bar = window.PlaylistPage()->findChild<QToolBar*>(QStringLiteral("tbPlaylistExchange"));
-    ASSERT_TRUE(bar);
-    for (const char* name : {"mnuPlaylistImport", "mnuPlaylistExport"}) {
-        auto* menu = bar->findChild<QMenu*>(QString::fromLatin1(name));
-        ASSERT_TRUE(menu) << name;
-        ASSERT_EQ(menu->actions().size(), 1);
-        EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Multiple Playlists..."));
-    }
+    QMenu* import = window.PlaylistPage()->ImportMenu();
+    ASSERT_TRUE(import);
+    ASSERT_FALSE(import->actions().isEmpty());
+    EXPECT_EQ(import->actions().first()->text(), QStringLiteral("Multiple Playlists..."));
+    auto* exportMenu = window.PlaylistPage()->findChild<QMenu*>(QStringLiteral("mnuPlaylistExport"));
+    ASSERT_TRUE(exportMenu);
+    ASSERT_EQ(exportMenu->actions().size(), 1);
+    EXPECT_EQ(exportMenu->actions()[0]->text(), QStringLiteral("Multiple Playlists..."));
 
     window.PlaylistPage()->ShowHour(Slot(2025, 3, 14, 9));
     const QStringList files = {WritePlaylistFile({"Song 1", "Song 2"}), WritePlaylistFile({"Jingle"})};
