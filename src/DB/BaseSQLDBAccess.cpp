@@ -83,6 +83,8 @@ TBaseSQLDBAccess::TBaseSQLDBAccess(IInstanceData* iInstance, bool iPersistentBac
     , fSettings(iSettings)
     , fConnectionString(iConnectionString)
 {
+    if (!fSettings.BackendPool && !iPersistentBackend)
+        fIdleBackends = std::make_shared<TSQLDBBackendPool>(cIdleBackends, cIdleBackendMs);
 }
 
 TBaseSQLDBAccess::~TBaseSQLDBAccess() = default;
@@ -136,6 +138,8 @@ TRef<IDBBackend> TBaseSQLDBAccess::CreateBackend()
     };
     if (fSettings.BackendPool)
         return fSettings.BackendPool->Acquire(fSettings.AuthData, create);
+    if (fIdleBackends)
+        return fIdleBackends->Acquire(fSettings.AuthData, create);
     return create();
 }
 
