@@ -10,6 +10,7 @@
 #include "Foundation/StringsAdapter.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -61,6 +62,15 @@ bool Take(QMap<QString, QString>& ioRow, const QString& iName, QString& oValue)
     oValue = found.value();
     ioRow.erase(found);
     return true;
+}
+
+// The delimiter (decided once, from the header) and the column names.
+void HeaderFields(const QString& iLine, QChar& oDelimiter, QStringList& oFields)
+{
+    oDelimiter = DetectCSVDelimiter(iLine);
+    oFields = SplitCSVRecord(iLine, oDelimiter);
+    for (QString& field : oFields)
+        field = field.trimmed();
 }
 
 } // namespace
@@ -247,6 +257,68 @@ void TBaseCSVDBImporter::BeginImport(IDBAccess*)
 {
     fFields.clear();
     fFirstLine = true;
+    fGroupIDs.clear();
+    fGroupItems.clear();
+}
+
+void TBaseCSVDBImporter::PrepareRecords(IDBAccess* iDatabase, const QStringList& iRecords)
+{
+    fGroupIDs.clear();
+    fGroupItems.clear();
+    qsizetype first = 0;
+    QChar delimiter = fDelimiter;
+    QStringList fields = fFields;
+    if (fFirstLine) {
+        if (iRecords.isEmpty())
+            return;
+        HeaderFields(iRecords[0], delimiter, fields);
+        first = 1;
+    }
+    // The row keeps the last of two columns of one name.
+    const qsizetype column = fields.lastIndexOf(QStringLiteral("ID"));
+    if (column < 0)
+        return;
+    QStringList ids;
+    for (qsizetype index = first; index < iRecords.size(); ++index) {
+        const QStringList values = SplitCSVRecord(iRecords[index], delimiter);
+        if (column >= values.size())
+            continue;
+        const QString id = values[column].trimmed();
+        bool isNumber = false;
+        const qint64 number = id.toLongLong(&isNumber);
+        if (!isNumber || number < 0 || number > std::numeric_limits<qint32>::max() || QString::number(number) != id
+            || fGroupIDs.contains(id))
+            continue;
+        fGroupIDs.insert(id);
+        ids << id;
+    }
+    if (ids.isEmpty())
+        return;
+    const TRef<IPersistentArray> objects =
+        iDatabase->GetPlaylistItemDataMulti(MakeRef<TStringsAdapter>(ids).Get(), true, nullptr);
+    for (int index = 0; objects && index < objects->GetCount(); ++index) {
+        const TRef<IPersistentStorage> element = objects->GetItem(index);
+        if (element && element->GetType() == ptObject) {
+            const TRef<IPersistentObject> object = element->AsObject();
+            fGroupItems.insert(object->FindString(QStringLiteral("DatabaseID"), QString()), object);
+        }
+    }
+}
+
+TRef<IPlaylistItem> TBaseCSVDBImporter::ItemByID(IDBAccess* iDatabase, const QString& iID)
+{
+    if (fGroupIDs.contains(iID)) {
+        const TRef<IPersistentObject> object = fGroupItems.value(iID);
+        return object ? iDatabase->DeserializePlaylistItem(object.Get()) : TRef<IPlaylistItem>();
+    }
+    try {
+        return iDatabase->CreatePlaylistItem(iID, false);
+    } catch (const EDBBackendException& e) {
+        // An unknown ID skips the line; any other failure ends the import.
+        if (e.Code() != 404)
+            throw;
+    }
+    return {};
 }
 
 bool TBaseCSVDBImporter::ReadRecord(TImportLineReader& ioReader, QString& oRecord)
@@ -273,10 +345,7 @@ void TBaseCSVDBImporter::ImportLine(IDBAccess* iDatabase, const QString& iLine, 
 {
     if (fFirstLine) {
         fFirstLine = false;
-        fDelimiter = DetectCSVDelimiter(iLine);
-        fFields = SplitCSVRecord(iLine, fDelimiter);
-        for (QString& field : fFields)
-            field = field.trimmed();
+        HeaderFields(iLine, fDelimiter, fFields);
         return;
     }
     const QStringList values = SplitCSVRecord(iLine, fDelimiter);
@@ -289,14 +358,9 @@ void TBaseCSVDBImporter::ImportLine(IDBAccess* iDatabase, const QString& iLine, 
     TRef<IPlaylistItem> found;
     QString id;
     if (Take(row, QStringLiteral("ID"), id) && !id.isEmpty()) {
-        try {
-            found = iDatabase->CreatePlaylistItem(id, false);
-        } catch (const EDBBackendException& e) {
-            // An unknown ID skips the line; any other failure ends the import.
-            if (e.Code() != 404)
-                throw;
+        found = ItemByID(iDatabase, id);
+        if (!found)
             return;
-        }
     }
     QString filename;
     const bool hasFilename = Take(row, QStringLiteral("Filename"), filename);
