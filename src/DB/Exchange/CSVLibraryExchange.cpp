@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -153,6 +154,9 @@ void TBaseCSVDBExporter::BeginExport(IDBAccess* iDatabase)
     for (const QString& name : extra)
         if (!name.isEmpty() && !fFields.contains(name))
             fFields << name;
+    fFieldColumns.clear();
+    for (qsizetype column = 0; column < fFields.size(); ++column)
+        fFieldColumns.insert(fFields[column], column);
 }
 
 void TBaseCSVDBExporter::GetHeaderLines(IDBAccess*, int, QStringList& ioLines)
@@ -179,11 +183,21 @@ QString TCSVZeroPadDBExporter::ExportedID(IPlaylistItem* iItem) const
 
 void TBaseCSVDBExporter::DoGenerateLine(IDBAccess*, IPlaylistItem* iItem, QString& oLine)
 {
-    QHash<QString, QString> values;
+    // One cell per column; a column's first value counts, so an attribute
+    // never replaces a fixed column of the same name.
+    QStringList row(fFields.size());
+    std::vector<bool> filled(size_t(fFields.size()), false);
+    const auto fill = [&](const QString& iName, const QString& iValue) {
+        const qsizetype column = fFieldColumns.value(iName, -1);
+        if (column >= 0 && !filled[size_t(column)]) {
+            row[column] = iValue;
+            filled[size_t(column)] = true;
+        }
+    };
     // A value that cannot be read leaves its column empty.
-    const auto put = [&values](const QString& iName, const auto& iValue) {
+    const auto put = [&fill](const QString& iName, const auto& iValue) {
         try {
-            values.insert(iName, iValue());
+            fill(iName, iValue());
         } catch (const std::exception&) {
         }
     };
@@ -214,29 +228,28 @@ void TBaseCSVDBExporter::DoGenerateLine(IDBAccess*, IPlaylistItem* iItem, QStrin
     for (int index = 0; attributes && index < attributes->GetCount(); ++index) {
         const QString entry = attributes->GetItem(index);
         const qsizetype separator = entry.indexOf(u'=');
-        if (separator > 0 && !values.contains(entry.left(separator)))
-            values.insert(entry.left(separator), entry.mid(separator + 1));
+        if (separator > 0)
+            fill(entry.left(separator), entry.mid(separator + 1));
     }
-    QStringList row;
-    row.reserve(fFields.size());
-    for (const QString& field : fFields) {
-        QString value = values.value(field);
-        if (fCSVFilterNewline) {
+    if (fCSVFilterNewline)
+        for (QString& value : row) {
             value.replace(u'\r', u' ');
             value.remove(u'\n');
         }
-        row << value;
-    }
     oLine = JoinValues(row);
 }
 
 QString TBaseCSVDBExporter::JoinValues(const QStringList& iValues) const
 {
+    qsizetype size = 0;
+    for (const QString& value : iValues)
+        size += value.size() + 3;
     QString line;
+    line.reserve(size);
     for (qsizetype index = 0; index < iValues.size(); ++index) {
         if (index > 0)
             line += fCSVDelimiter;
-        line += QuoteCSVValue(iValues[index], fCSVQuoteChar, fQuoted);
+        AppendCSVValue(line, iValues[index], fCSVQuoteChar, fQuoted);
     }
     return line;
 }

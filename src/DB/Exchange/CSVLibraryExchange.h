@@ -40,6 +40,8 @@ private:
     QString JoinValues(const QStringList& iValues) const;
 
     QStringList fFields;
+    // Each field's column in fFields.
+    QHash<QString, qsizetype> fFieldColumns;
     QChar fCSVDelimiter = u',';
     QChar fCSVQuoteChar = u'"';
     bool fQuoted = true;

@@ -197,6 +197,34 @@ TEST_F(LibraryExchangeTest, CSVExportWritesEveryColumnWithTheConfiguredDelimiter
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n%1\t").arg(song.toInt(), 8, 10, QChar(u'0'))));
 }
 
+TEST(CSVValueTest, QuotesDoubleTheQuoteCharacterOnly)
+{
+    struct TCase
+    {
+        QString Value;
+        QChar Quote;
+        bool Quoted;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {QString(), u'"', true, QStringLiteral("\"\"")},
+        {QStringLiteral("plain, text"), u'"', true, QStringLiteral("\"plain, text\"")},
+        {QStringLiteral("\""), u'"', true, QStringLiteral("\"\"\"\"")},
+        {QStringLiteral("a\"b\"\"c\""), u'"', true, QStringLiteral("\"a\"\"b\"\"\"\"c\"\"\"")},
+        {QStringLiteral("it's \"x\""), u'\'', true, QStringLiteral("'it''s \"x\"'")},
+        {QStringLiteral("as \"is\""), u'"', false, QStringLiteral("as \"is\"")},
+    };
+    for (const TCase& test : cases) {
+        EXPECT_EQ(QuoteCSVValue(test.Value, test.Quote, test.Quoted), test.Expected) << test.Value.toStdString();
+        QString appended = QStringLiteral("x,");
+        AppendCSVValue(appended, test.Value, test.Quote, test.Quoted);
+        EXPECT_EQ(appended, QStringLiteral("x,") + test.Expected);
+        // What the importer reads back.
+        if (test.Quoted && test.Quote == u'"')
+            EXPECT_EQ(SplitCSVRecord(appended, u',').value(1), test.Value);
+    }
+}
+
 // ---- the batch loop and the Raduga files ----
 
 TEST_F(LibraryExchangeTest, ExportsByIDAskInBatchesOfAHundred)
