@@ -83,7 +83,10 @@ TBaseSQLDBAccess::TBaseSQLDBAccess(IInstanceData* iInstance, bool iPersistentBac
     , fSettings(iSettings)
     , fConnectionString(iConnectionString)
 {
-    if (!fSettings.BackendPool && !iPersistentBackend)
+    // A MariaDB back end that served many requests answers later ones ever
+    // more slowly (an export of 100,000 items fell to a tenth of its
+    // speed): there every request keeps a back end of its own.
+    if (!fSettings.BackendPool && !iPersistentBackend && !IsMySQL(fSettings.ServerType))
         fIdleBackends = std::make_shared<TSQLDBBackendPool>(cIdleBackends, cIdleBackendMs);
 }
 

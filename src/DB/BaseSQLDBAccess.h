@@ -8,8 +8,8 @@
 // a database of the schema version this program needs (24 too in
 // compatibility mode); anything else fails before a request is served.
 //
-// Without a persistent back end (and without a pool from the settings) the
-// access keeps the back ends its requests let go of in a pool of its own
+// Without a persistent back end (and without a pool from the settings) an
+// access on SQLite or PostgreSQL keeps the back ends its requests let go of in a pool of its own
 // (cIdleBackends of them, each for cIdleBackendMs) and lends one to the
 // next request: opening a connection, with its thread, the engine's
 // schema and the temporary tables, costs far more than the request. A
