@@ -19,6 +19,7 @@
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
+#include "DB/GUI/Window/DBPlaylistGeneration.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "GUI/Skins/SkinManagerIntf.h"
@@ -222,7 +223,10 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     // The current hour of the current station.
     fPlaylistPage = new TDBPlaylistPage(fPages, Instance(), fDBAccess.Get(), fCurrentStation);
     fPages->addTab(fPlaylistPage, Tr("Playlist"));
+    connect(fPlaylistPage->ImportMenu()->addAction(Tr("Playlist Contents...")), &QAction::triggered, this,
+            [this] { Guarded([this] { ImportPlaylistContents(); }); });
     fPlaylistPage->ShowHour(TDateTime::Now());
+    AddPlaylistGenerationMenu(*this);
     for (const TExtension& extension : Extensions())
         extension(*this);
 
@@ -1403,15 +1407,24 @@ void TDBMainForm::ImportLibrary()
             return MakeRef<TProgressFormIndicator>(this, false, acAlways, iTitle, fContext.Get(), Instance());
         };
     if (!hooks.Preview)
-        // Until the preview dialog is there: the counts, and Yes saves the
-        // modified items (new ones are not added).
-        hooks.Preview = [this](IPlaylist* iModified, IPlaylist* iNew, TLibraryImportChoice&) {
-            return Ask(Tr("%1 library items were changed and %2 items were not found in the library. "
-                               "Save the changed items?")
-                          .arg(iModified->GetCount())
-                          .arg(iNew->GetCount()), true);
+        hooks.Preview = [this](IPlaylist* iModified, IPlaylist* iNew, TLibraryImportChoice& oChoice) {
+            return PreviewLibraryImport(this, Instance(), fDBAccess.Get(), fContext.Get(), iModified, iNew, oChoice);
         };
     RunLibraryImport(Instance(), Access(), hooks, [this] { ReloadLibrary(); });
+}
+
+void TDBMainForm::ImportPlaylistContents()
+{
+    TPlaylistContentsImportHooks hooks = Hooks.PlaylistContentsImport;
+    if (!hooks.Progress)
+        hooks.Progress = [this](const QString& iTitle) -> TRef<IProgressIndicator> {
+            return MakeRef<TProgressFormIndicator>(this, false, acAlways, iTitle, fContext.Get(), Instance());
+        };
+    // The tab shows sub-playlist 0.
+    const TSlotPlaylistSaveResult saved =
+        RunPlaylistContentsImport(this, Instance(), fDBAccess.Get(), fContext.Get(), fCurrentStation, 0, hooks);
+    if (saved.Saved > 0)
+        fPlaylistPage->ShowNextHour(0);
 }
 
 void TDBMainForm::SetDoubleClickMode(const QString& iMode)

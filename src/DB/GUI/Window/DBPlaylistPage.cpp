@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +38,12 @@ TDBPlaylistPage::TDBPlaylistPage(QWidget* iParent, IInstanceData* iInstance, IDB
     navigation->addWidget(fHour);
     button(QStringLiteral(">"), Tr("Next hour"), 1);
     navigation->addStretch(1);
+    auto* import = new QToolButton(this);
+    import->setText(Tr("Import"));
+    import->setPopupMode(QToolButton::InstantPopup);
+    fImportMenu = new QMenu(import);
+    import->setMenu(fImportMenu);
+    navigation->addWidget(import);
     layout->addLayout(navigation);
 
     // Shown, not edited: no drags, no in-place editing.

@@ -22,6 +22,7 @@
 class IDBAccess;
 class IInstanceData;
 class QLabel;
+class QMenu;
 class TDBPlaylistEditor;
 class TTextPlaylistTreeView;
 
@@ -40,6 +41,8 @@ public:
     TTextPlaylistTreeView* Grid() const { return fGrid; }
     QLabel* HourLabel() const { return fHour; }
     QLabel* ErrorLabel() const { return fError; }
+    // The drop-down of the "Import" button; the window adds its imports.
+    QMenu* ImportMenu() const { return fImportMenu; }
 
 private:
     void Load(TDateTime iSlot, bool iForce);
@@ -49,5 +52,6 @@ private:
     TTextPlaylistTreeView* fGrid = nullptr;
     QLabel* fHour = nullptr;
     QLabel* fError = nullptr;
+    QMenu* fImportMenu = nullptr;
     TDateTime fShownSlot;
 };

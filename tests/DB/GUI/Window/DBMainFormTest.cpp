@@ -10,6 +10,9 @@
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
+#include "DB/GUI/Window/DBPlaylistGeneration.h"
+#include "DB/GUI/Window/DBPlaylistPage.h"
+#include "DB/GUI/Forms/Exchange/DBPlaylistImportSelectFilesForm.h"
 
 #include "DBWindowTestAccess.h"
 
@@ -121,6 +124,33 @@ protected:
 };
 
 } // namespace
+
+TEST_F(DBMainFormTest, ThePlaylistTabsImportMenuOpensThePlaylistContentsImport)
+{
+    const auto form = Open();
+    QStringList titles;
+    form->Hooks.PlaylistContentsImport.RunSelectFiles = [&](TDBPlaylistImportSelectFilesForm& iDialog) {
+        titles << iDialog.windowTitle();
+        // No file and so no format chosen yet.
+        try {
+            iDialog.GetImporter();
+            ADD_FAILURE() << "an importer without a chosen format";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Invalid file format."));
+        }
+        return int(QDialog::Rejected);
+    };
+    QMenu* menu = form->PlaylistPage()->ImportMenu();
+    ASSERT_TRUE(menu);
+    QAction* contents = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Playlist Contents..."))
+            contents = action;
+    ASSERT_TRUE(contents);
+    contents->trigger();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Import Playlist Contents")});
+    EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+}
 
 TEST_F(DBMainFormTest, StationGroupsTabsMenuAndCaption)
 {
@@ -1028,3 +1058,39 @@ TEST_F(DBMainFormTest, ExtensionsAddPagesAndFollowTheStation)
     const auto plain = Open();
     EXPECT_NE(plain->Pages()->tabText(plain->Pages()->count() - 1), QStringLiteral("Extra"));
 }
+
+namespace {
+
+TEST_F(DBMainFormTest, ThePlaylistMenuHoldsGoToAndTheGenerateMenuBeforeTheAdministration)
+{
+    fAccess->Permissions->SetUserLevel(dbulDJ);
+    const auto form = Open();
+    QStringList titles;
+    QMenu* playlist = nullptr;
+    for (QAction* action : form->MenuBar()->actions()) {
+        titles << action->text();
+        if (action->text() == QStringLiteral("Playlist"))
+            playlist = action->menu();
+    }
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_EQ(titles.indexOf(QStringLiteral("Playlist")) + 1, titles.indexOf(QStringLiteral("Administration")));
+    ASSERT_EQ(playlist->actions().size(), 2);
+    EXPECT_EQ(playlist->actions()[0]->text(), QStringLiteral("Go To..."));
+    QMenu* generate = playlist->actions()[1]->menu();
+    ASSERT_NE(generate, nullptr);
+    EXPECT_EQ(generate->objectName(), QStringLiteral("mnuPlaylistGenerate"));
+    EXPECT_EQ(generate->actions().size(), TDBPlaylistGenerateMenu::cFixedEntries);
+    EXPECT_EQ(generate->actions()[0]->text(), QStringLiteral("Scheduler"));
+    EXPECT_TRUE(generate->menuAction()->isEnabled());
+
+    // Below the DJ level the hour can be looked at, not generated.
+    const TRef<TWindowTestAccess> readerAccess = MakeInstanceObject<TWindowTestAccess>(&fEnvironment.Instance());
+    readerAccess->Stations = fAccess->Stations;
+    readerAccess->Permissions->SetUserLevel(dbulReadOnly);
+    const auto reader = Open(readerAccess.Get());
+    const QMenu* readersMenu = reader->findChild<QMenu*>(QStringLiteral("mnuPlaylistGenerate"));
+    ASSERT_NE(readersMenu, nullptr);
+    EXPECT_FALSE(readersMenu->menuAction()->isEnabled());
+}
+
+} // namespace
