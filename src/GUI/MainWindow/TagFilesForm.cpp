@@ -2,12 +2,19 @@
 
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Foundation/Exceptions.h"
+#include "GUI/Browsers/BaseDirectoryBrowserForm.h"
+#include "GUI/Browsers/NewBrowserHostForm.h"
+#include "GUI/Browsers/OldBrowserHostForm.h"
+#include "GUI/MainWindow/MainForm.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Tools/PlaylistDropTarget.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -18,6 +25,7 @@ namespace {
 QString Tr(const char* iText) { return QCoreApplication::translate("TTagFilesForm", iText); }
 
 constexpr int cDefaultBrowserWidth = 320;
+const QString cBrowserStateFile = QStringLiteral("KestrovaTag.kvb");
 
 } // namespace
 
@@ -38,10 +46,41 @@ TTagFilesForm::TTagFilesForm(IInstanceData* iInstance, QWidget* iParent)
     fRightLabel->setTextFormat(Qt::PlainText);
     rightLayout->addWidget(fRightLabel);
     setCentralWidget(splitter);
+    if (iInstance)
+        CreateBrowserHost();
     // Every drop is taken; its items are edited as if inserted at the top.
     fDropTarget = std::make_unique<TPlaylistDropTarget>(iInstance, fRightPanel);
     fDropTarget->SetOnCanDrop([](QWidget*, const TPlaylistDropInfo&, bool& ioAccept) { ioAccept = true; });
     fDropTarget->SetOnDrop([this](QWidget*, const TPlaylistDropInfo& iInfo) { InsertItems(iInfo.Items.Get()); });
+}
+
+void TTagFilesForm::CreateBrowserHost()
+{
+    // The style the main window's browser has.
+    if (ReadMainFormSettings(fInstance).BrowserOptions.Contains(boOldStyle))
+        fBrowserHost = new TOldBrowserHostForm(nullptr, nullptr, fInstance);
+    else
+        fBrowserHost = new TNewBrowserHostForm(nullptr, nullptr, fInstance);
+    fBrowserHost->setParent(fBrowserPanel, Qt::Widget);
+    auto* layout = new QVBoxLayout(fBrowserPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fBrowserHost);
+    fBrowserHost->SetOnInsert([this](TBaseBrowserHostForm*, IPlaylist* iItems, TInsertPosition) { InsertItems(iItems); });
+    fBrowserHost->show();
+    // A missing or damaged file leaves the default pane.
+    try {
+        fBrowserHost->LoadFromFile(BrowserStateFilename());
+    } catch (const Exception&) {
+    }
+    if (fBrowserHost->GetCount() == 0)
+        fBrowserHost->AddBrowser(new TDirectoryTreeBrowserForm(
+            fBrowserHost, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QString(), nullptr,
+            fInstance));
+}
+
+QString TTagFilesForm::BrowserStateFilename() const
+{
+    return fInstance ? QDir(fInstance->GetRootFolder()).filePath(cBrowserStateFile) : cBrowserStateFile;
 }
 
 TTagFilesForm::~TTagFilesForm()
@@ -49,6 +88,13 @@ TTagFilesForm::~TTagFilesForm()
     fDropTarget.reset();
     if (!fInstance)
         return;
+    if (fBrowserHost) {
+        // The panes are kept for the next start; a failed save loses only them.
+        try {
+            fBrowserHost->SaveToFile(BrowserStateFilename());
+        } catch (const Exception&) {
+        }
+    }
     SaveFormPosition(fInstance, QStringLiteral("TagMain"), *this);
     if (IConfiguration* config = fInstance->GetConfig())
         config->WriteInteger(QStringLiteral("preferences"), QStringLiteral("TagMain"), QStringLiteral("BrowserWidth"),

@@ -1,9 +1,9 @@
 #pragma once
 
-// The File Tagger window, the main form of the "tag" run mode: a browser on
-// the left and, on the right, the item editor of the file dropped or
-// chosen there. The browser host and the item editor are other parts of
-// the program; until they exist the window shows the dropped file's name.
+// The File Tagger window, the main form of the "tag" run mode: a browser
+// host on the left (its panes kept in "KestrovaTag.kvb" in the root folder)
+// and, on the right, the file dropped or chosen there. The item editor is
+// not embedded yet: meanwhile the window shows the chosen file's title.
 
 #include <QMainWindow>
 #include <QStringList>
@@ -12,6 +12,7 @@
 
 class IInstanceData;
 class IPlaylist;
+class TBaseBrowserHostForm;
 class QLabel;
 class TPlaylistDropTarget;
 
@@ -22,6 +23,8 @@ public:
     ~TTagFilesForm() override;
 
     QWidget* BrowserPanel() const { return fBrowserPanel; }
+    TBaseBrowserHostForm* BrowserHost() const { return fBrowserHost; }
+    QString BrowserStateFilename() const;
     QWidget* RightPanel() const { return fRightPanel; }
     QString RightPanelText() const;
     // Items inserted from the browser or a drop: the first one is edited.
@@ -31,10 +34,13 @@ protected:
     void showEvent(QShowEvent* iEvent) override;
 
 private:
+    void CreateBrowserHost();
+
     IInstanceData* const fInstance;
     QWidget* fBrowserPanel = nullptr;
     QWidget* fRightPanel = nullptr;
     QLabel* fRightLabel = nullptr;
+    TBaseBrowserHostForm* fBrowserHost = nullptr;
     std::unique_ptr<TPlaylistDropTarget> fDropTarget;
     bool fFirstShow = true;
 };

@@ -470,6 +470,13 @@ void TBasePlayerForm::ArrangeButtons(int iWidth)
     }
 }
 
+int TBasePlayerForm::TopMargin(const QWidget* iPanel) const
+{
+    if (iPanel == fProgressBar)
+        return fProgressBarMargin;
+    return iPanel == fWaveformPanel ? fWaveformMargin : 0;
+}
+
 void TBasePlayerForm::RestackPanels()
 {
     if (fCustomLayout)
@@ -496,6 +503,7 @@ void TBasePlayerForm::RestackPanels()
             continue;
         bottom -= panel->height();
         panel->setGeometry(0, bottom, width, panel->height());
+        bottom -= TopMargin(panel);
     }
     fInnerPanel->setGeometry(0, 0, width, std::max(0, bottom));
     QLabel* first = fSettings.Options.Contains(poSwapArtistTitle) ? fArtistLabel : fTitleLabel;
@@ -523,6 +531,8 @@ void TBasePlayerForm::LoadSkin()
     ISkinManager* skins = SkinManager();
     fProgressBarSkin = TProgressBarSkin::CreateDefault();
     fStatusHeightAdjustment = 2;
+    fProgressBarMargin = 0;
+    fWaveformMargin = 0;
     const TColorConfig playerColor = TColorConfig::NewFromString(fPlayerControl->GetColor(), TColorConfig(clNone));
     std::array<TColorConfig, 17> colors;
     for (int state = 0; state < 17; ++state) {
@@ -574,6 +584,9 @@ void TBasePlayerForm::LoadSkin()
             std::clamp(values->ReadInteger(QStringLiteral("ProgressBarHeight"), fProgressBar->height()), 0, 512));
         fWaveformPanel->setFixedHeight(
             std::clamp(values->ReadInteger(QStringLiteral("WaveformHeight"), fWaveformPanel->height()), 0, 512));
+        fProgressBarMargin =
+            std::clamp(values->ReadInteger(QStringLiteral("ProgressBarMargin"), fProgressBarMargin), 0, 512);
+        fWaveformMargin = std::clamp(values->ReadInteger(QStringLiteral("WaveformMargin"), fWaveformMargin), 0, 512);
         fCustomLayoutFile = values->ReadString(QStringLiteral("XMLLayout"), QString());
     }
     for (int state = 0; state < 17; ++state)
@@ -604,7 +617,7 @@ int TBasePlayerForm::GetOptimalHeight() const
     int height = 2 + fTitleLabel->sizeHint().height() + fArtistLabel->sizeHint().height();
     for (QWidget* panel : {static_cast<QWidget*>(fProgressBar), fWaveformPanel, fButtonPanel})
         if (!panel->isHidden())
-            height += panel->height();
+            height += panel->height() + TopMargin(panel);
     int fontHeight = 0;
     ISkinManager* skins = SkinManager();
     for (const TPlayerFontCategory category : {pfcName, pfcTime, pfcState})

@@ -107,6 +107,8 @@ public:
     TPlayerCommand GetClickCommand() const { return fClickCommand; }
     const TPlayerDisplaySettings& GetDisplaySettings() const { return fSettings; }
     int GetOptimalHeight() const;
+    int GetProgressBarMargin() const { return fProgressBarMargin; }
+    int GetWaveformMargin() const { return fWaveformMargin; }
     // The height the panel would ask for at iWidth (its buttons' rows there).
     int GetOptimalHeightForWidth(int iWidth) const;
     bool HasCustomLayout() const { return fCustomLayout; }
@@ -182,6 +184,8 @@ private:
     void ApplyDisplay(const TPlayerDisplayInput& iInput, bool iTitleChanged);
     void ApplyFonts(TPlayerState iState);
     void RestackPanels();
+    // The skin's space above a panel of the lower stack.
+    int TopMargin(const QWidget* iPanel) const;
     void PaintStatus(QPainter& iPainter, const QRect& iRect);
     // Drags the loaded item out of the panel (a copy in a new playlist).
     void StartDrag();
@@ -200,6 +204,9 @@ private:
     std::array<std::array<TFontConfig, 17>, 5> fFonts;
     int fStatusHeightAdjustment = 2;
     int fButtonSize = cDefaultButtonSize;
+    // The skin's space above the progress bar and above the waveform.
+    int fProgressBarMargin = 0;
+    int fWaveformMargin = 0;
     // The side of the buttons as last arranged (0: to be arranged anew).
     int fButtonSide = 0;
     bool fButtonRowsChanged = false;

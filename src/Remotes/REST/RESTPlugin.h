@@ -128,9 +128,16 @@ public:
     // Hands a command text to the remote controller under the remote's
     // command policy.
     virtual void ExecuteRESTCommand(const QString& iCommand) = 0;
+    // The database ID of the sign-ins (empty: the local authentication database).
+    virtual QString GetAuthDatabase() const = 0;
+    virtual void SetAuthDatabase(const QString& iValue) = 0;
     virtual void WSBroadcastText(const QString& iDocument, const QString& iData) = 0;
     virtual void WSBroadcastExceptText(const QString& iDocument, quint32 iConnection, const QString& iData) = 0;
     virtual void WSSendText(const QString& iDocument, quint32 iConnection, const QString& iData) = 0;
+    // The JSON forms send the data as compact, escaped JSON text.
+    virtual void WSBroadcastJSON(const QString& iDocument, const IPersistentStorage& iData) = 0;
+    virtual void WSBroadcastExceptJSON(const QString& iDocument, quint32 iConnection, const IPersistentStorage& iData) = 0;
+    virtual void WSSendJSON(const QString& iDocument, quint32 iConnection, const IPersistentStorage& iData) = 0;
     virtual void WSCloseConnection(const QString& iDocument, quint32 iConnection) = 0;
 
 protected:

@@ -397,6 +397,11 @@ void TRESTRemote::WSBroadcastJSON(const QString& iDocument, const IPersistentSto
     WSBroadcastText(iDocument, iData.AsJSon(false, true));
 }
 
+void TRESTRemote::WSBroadcastExceptJSON(const QString& iDocument, quint32 iConnection, const IPersistentStorage& iData)
+{
+    WSBroadcastExceptText(iDocument, iConnection, iData.AsJSon(false, true));
+}
+
 void TRESTRemote::WSSendJSON(const QString& iDocument, quint32 iConnection, const IPersistentStorage& iData)
 {
     WSSendText(iDocument, iConnection, iData.AsJSon(false, true));

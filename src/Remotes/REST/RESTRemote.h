@@ -96,11 +96,12 @@ public:
     void WSBroadcastExceptText(const QString& iDocument, quint32 iConnection, const QString& iData) override;
     void WSSendText(const QString& iDocument, quint32 iConnection, const QString& iData) override;
     void WSCloseConnection(const QString& iDocument, quint32 iConnection) override;
-    void WSBroadcastJSON(const QString& iDocument, const IPersistentStorage& iData);
-    void WSSendJSON(const QString& iDocument, quint32 iConnection, const IPersistentStorage& iData);
+    void WSBroadcastJSON(const QString& iDocument, const IPersistentStorage& iData) override;
+    void WSBroadcastExceptJSON(const QString& iDocument, quint32 iConnection, const IPersistentStorage& iData) override;
+    void WSSendJSON(const QString& iDocument, quint32 iConnection, const IPersistentStorage& iData) override;
 
-    QString GetAuthDatabase() const;
-    void SetAuthDatabase(const QString& iValue);
+    QString GetAuthDatabase() const override;
+    void SetAuthDatabase(const QString& iValue) override;
 
     // The local authentication database for an empty ID.
     static TRef<ISQLConnection> GetAuthSQLConnection(IInstanceData* iInstance, const QString& iDatabaseID);

@@ -57,6 +57,13 @@ public:
     virtual void SetURL(const QString& iValue) = 0;
     virtual QString GetGenre() const = 0;
     virtual void SetGenre(const QString& iValue) = 0;
+    // The contact fields the server is told with the stream.
+    virtual QString GetAIM() const = 0;
+    virtual void SetAIM(const QString& iValue) = 0;
+    virtual QString GetIRC() const = 0;
+    virtual void SetIRC(const QString& iValue) = 0;
+    virtual QString GetICQ() const = 0;
+    virtual void SetICQ(const QString& iValue) = 0;
     virtual QString GetDescription() const = 0;
     virtual void SetDescription(const QString& iValue) = 0;
     virtual bool GetCountListeners() const = 0;
@@ -101,6 +108,12 @@ public:
     void SetURL(const QString& iValue) override { LockedWrite(fURL, iValue, cdECConnectionDetails); }
     QString GetGenre() const override { return LockedRead(fGenre); }
     void SetGenre(const QString& iValue) override { LockedWrite(fGenre, iValue, cdECConnectionDetails); }
+    QString GetAIM() const override { return LockedRead(fAIM); }
+    void SetAIM(const QString& iValue) override { LockedWrite(fAIM, iValue, cdECConnectionDetails); }
+    QString GetIRC() const override { return LockedRead(fIRC); }
+    void SetIRC(const QString& iValue) override { LockedWrite(fIRC, iValue, cdECConnectionDetails); }
+    QString GetICQ() const override { return LockedRead(fICQ); }
+    void SetICQ(const QString& iValue) override { LockedWrite(fICQ, iValue, cdECConnectionDetails); }
     QString GetDescription() const override { return LockedRead(fDescription); }
     void SetDescription(const QString& iValue) override { LockedWrite(fDescription, iValue, cdECConnectionDetails); }
     bool GetCountListeners() const override { return LockedRead(fCountListeners); }

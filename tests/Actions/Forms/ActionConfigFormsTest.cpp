@@ -7,6 +7,8 @@
 #include "Actions/SendEmailAction.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QSpinBox>
 
 namespace {
 
@@ -71,6 +73,35 @@ TEST_F(ActionConfigFormsTest, TheTimeAdjustmentAndThePlaylistLoadAndSaveBack)
     EXPECT_EQ(form.PlaylistCombo()->currentText(), QStringLiteral("Playlist 8"));
     form.Save(action.Get());
     EXPECT_EQ(action->GetPlaylist(), 7);
+}
+
+TEST_F(ActionConfigFormsTest, TheOptionsPageGroupsItsFieldsAndTheRetryGroupLoadsAndSavesBack)
+{
+    const TRef<TExecuteCommandAction> action = MakeInstanceObject<TExecuteCommandAction>(&fInstance);
+    action->SetField(QStringLiteral("RetryCount"), 3);
+    action->SetField(QStringLiteral("RetryDelay"), 20);
+    TExecuteCommandActionConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(action.Get());
+    QStringList titles;
+    QGroupBox* retryGroup = nullptr;
+    for (QGroupBox* group : form.OptionsPage()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        titles.append(group->title());
+        if (group->title() == QLatin1String("Retry on Failure"))
+            retryGroup = group;
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Options"), QStringLiteral("Time Adjustment"),
+                                   QStringLiteral("Affected Playlist"), QStringLiteral("Custom Title"),
+                                   QStringLiteral("Retry on Failure")}));
+    ASSERT_NE(retryGroup, nullptr);
+    const QList<QSpinBox*> retry = retryGroup->findChildren<QSpinBox*>();
+    ASSERT_EQ(retry.size(), 2);
+    EXPECT_EQ(retry[0]->value(), 3);
+    EXPECT_EQ(retry[1]->value(), 20);
+    retry[0]->setValue(5);
+    retry[1]->setValue(0);
+    form.Save(action.Get());
+    EXPECT_EQ(action->GetField(QStringLiteral("RetryCount")).toInt(), 5);
+    EXPECT_EQ(action->GetField(QStringLiteral("RetryDelay")).toInt(), 0);
 }
 
 TEST_F(ActionConfigFormsTest, AStreamDurationIsTypedAsATime)

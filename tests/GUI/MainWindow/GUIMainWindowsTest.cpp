@@ -3,6 +3,11 @@
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "GUI/MainWindow/TagFilesForm.h"
 
+#include "Foundation/FileTools.h"
+#include "GUI/Browsers/BaseDirectoryBrowserForm.h"
+#include "GUI/Browsers/BaseBrowserHostForm.h"
+#include "GUI/Browsers/BrowserTestSupport.h"
+
 #include <QLockFile>
 #include <QTemporaryDir>
 
@@ -82,15 +87,51 @@ TEST(ConfigModeTest, ThePlayoutLockTellsWhetherThePlayoutRuns)
     EXPECT_FALSE(PlayoutRunningOn(folder));
 }
 
-TEST(TagFilesFormTest, OpensWithoutBrowserAndEditor)
+TEST(TagFilesFormTest, OpensWithoutEditor)
 {
-    TFakeInstanceData instance;
-    TTagFilesForm form(&instance);
+    TBrowserEnvironment environment;
+    TTagFilesForm form(&environment.Instance());
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Kestrova File Tagger"));
     EXPECT_EQ(form.RightPanelText(), QStringLiteral("Double click an audio file to start tagging."));
     form.InsertItems(nullptr);
     EXPECT_EQ(form.RightPanelText(), QStringLiteral("Double click an audio file to start tagging."));
+}
+
+TEST(TagFilesFormTest, TheBrowserPanesAreKeptInTheRootFolderAndAMissingOrDamagedFileGivesOneFolderTree)
+{
+    TBrowserEnvironment environment;
+    const QString stateFile = environment.fTest.RootFolder() + QStringLiteral("KestrovaTag.kvb");
+    const auto panes = [](const TTagFilesForm& iForm) {
+        QStringList result;
+        TBaseBrowserHostForm* host = iForm.BrowserHost();
+        for (int index = 0; host && index < host->GetCount(); ++index) {
+            TBaseBrowserForm* pane = host->GetBrowser(index);
+            const QString kind = dynamic_cast<TDirectoryTreeBrowserForm*>(pane) ? QStringLiteral("tree")
+                                 : dynamic_cast<TDirectoryBrowserForm*>(pane)   ? QStringLiteral("folder")
+                                                                                : QStringLiteral("other");
+            result.append(kind + u':' + pane->GetCustomCaption());
+        }
+        return result;
+    };
+    const QStringList defaultPane{QStringLiteral("tree:")};
+    {
+        TTagFilesForm form(&environment.Instance());
+        EXPECT_EQ(form.BrowserStateFilename(), stateFile);
+        EXPECT_EQ(panes(form), defaultPane) << "no file yet";
+        EXPECT_EQ(form.BrowserHost()->parentWidget(), form.BrowserPanel());
+        form.BrowserHost()->AddBrowser(new TDirectoryBrowserForm(form.BrowserHost(), environment.fTest.RootFolder(),
+                                                                 QStringLiteral("Music"), nullptr,
+                                                                 &environment.Instance()));
+    }
+    ASSERT_TRUE(QFileInfo::exists(stateFile)) << "saved when the window closes";
+    {
+        TTagFilesForm form(&environment.Instance());
+        EXPECT_EQ(panes(form), (QStringList{defaultPane[0], QStringLiteral("folder:Music")}));
+    }
+    WriteFileBytes(stateFile, "<Browsers><Pane");
+    TTagFilesForm damaged(&environment.Instance());
+    EXPECT_EQ(panes(damaged), defaultPane);
 }
 
 } // namespace

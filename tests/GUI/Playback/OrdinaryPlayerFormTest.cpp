@@ -274,6 +274,41 @@ TEST_F(OrdinaryPlayerFormTest, TheButtonsWrapIntoRowsWhereThePanelIsNarrow)
     }
 }
 
+TEST_F(OrdinaryPlayerFormTest, TheSkinsMarginsLeaveSpaceAboveTheWaveformAndTheProgressBar)
+{
+    UseSkin("[Player]\nProgressBarHeight=10\nProgressBarMargin=6\nWaveformHeight=30\nWaveformMargin=4\n");
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    TProgressBarOptions progressOptions = form.GetProgressBarOptions();
+    progressOptions.Include(pboEnabled);
+    form.SetProgressBarOptions(progressOptions);
+    QApplication::processEvents();
+    EXPECT_EQ(form.GetProgressBarMargin(), 6);
+    EXPECT_EQ(form.GetWaveformMargin(), 4);
+    const QWidget* waveform = form.GetWaveform();
+    ASSERT_FALSE(waveform->isHidden());
+    const QWidget* progressBar = nullptr;
+    for (const QWidget* child : form.GetMainPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != waveform && child != form.GetInnerPanel() && child->objectName() != QLatin1String("pnlButtons"))
+            progressBar = child;
+    ASSERT_NE(progressBar, nullptr);
+    ASSERT_FALSE(progressBar->isHidden());
+    EXPECT_EQ(progressBar->height(), 10);
+    EXPECT_EQ(waveform->height(), 30);
+    EXPECT_EQ(waveform->geometry().top() - form.GetInnerPanel()->geometry().bottom() - 1, 4);
+    EXPECT_EQ(progressBar->geometry().top() - waveform->geometry().bottom() - 1, 6);
+
+    // The margins count in the height the panel asks for, only while their panel shows.
+    const int withBoth = form.GetOptimalHeight();
+    TWaveformOptions options = form.GetWaveformOptions();
+    options.Exclude(woVisible);
+    form.SetWaveformOptions(options);
+    EXPECT_EQ(withBoth - form.GetOptimalHeight(), 30 + 4);
+    progressOptions.Exclude(pboEnabled);
+    form.SetProgressBarOptions(progressOptions);
+    EXPECT_EQ(withBoth - form.GetOptimalHeight(), 30 + 4 + 10 + 6);
+}
+
 TEST_F(OrdinaryPlayerFormTest, GuiOptionAndProgressBarCommands)
 {
     TPlaybackControl& control = MakeControl();

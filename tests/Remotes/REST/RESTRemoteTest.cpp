@@ -35,6 +35,32 @@ public:
     }
 };
 
+// Passes every text message on as JSON to the endpoint's other connections,
+// then tells its sender "sent": a sender that got the JSON too would read it
+// before "sent". "hello" is only answered with "ready" (the connection is
+// then known to the endpoint).
+class TRelayRESTPlugin final : public TBaseRESTPlugin
+{
+public:
+    QString GetObjectClassID() const override { return QStringLiteral("Relay"); }
+    void HandleRequestRawUnauthenticated(const TRawRESTRequest& iRequest, TRawRESTResponse& oResponse) override
+    {
+        if (iRequest.Document == QLatin1String("/relay"))
+            oResponse.Upgrade = true;
+    }
+    void WSTextData(const TRESTWSEvent& iEvent) override
+    {
+        if (iEvent.Data == QLatin1String("hello")) {
+            iEvent.Remote->WSSendText(iEvent.Document, iEvent.ConnectionInfo.ID, QStringLiteral("ready"));
+            return;
+        }
+        const TRef<IPersistentObject> json = CreatePersistentObject();
+        json->SetValue(QStringLiteral("said"), TRef<IPersistentStorage>(CreatePersistentString(iEvent.Data)));
+        iEvent.Remote->WSBroadcastExceptJSON(iEvent.Document, iEvent.ConnectionInfo.ID, *json);
+        iEvent.Remote->WSSendText(iEvent.Document, iEvent.ConnectionInfo.ID, QStringLiteral("sent"));
+    }
+};
+
 struct TCurlReply
 {
     int Status = 0;
@@ -422,6 +448,63 @@ print('ok')
     EXPECT_EQ(texts, (QStringList{QStringLiteral("hello"), QStringLiteral("mmmmmmmmmm"), QStringLiteral("after")}));
     EXPECT_THROW(remote->WSSendText(QStringLiteral("/none"), 1, QStringLiteral("x")), Exception);
     remote->WSSendText(QStringLiteral("/ws"), 999, QStringLiteral("nobody")); // a stale ID is skipped
+    remote->SetActive(false);
+}
+
+TEST_F(RESTRemoteTest, BroadcastExceptJSONReachesEveryOtherConnectionAsCompactJSON)
+{
+    const TRef<TRESTRemote> remote = MakeServer();
+    remote->AddPlugin(MakeRef<TRelayRESTPlugin>());
+    remote->SetActive(true);
+    ASSERT_TRUE(remote->GetActive()) << LogTexts().join(u'\n').toStdString();
+    const TProcessResult python = RunPython(QStringLiteral(R"(
+import base64, os, socket, sys
+port = int(sys.argv[1])
+
+def recv_exact(s, n):
+    data = b''
+    while len(data) < n:
+        chunk = s.recv(n - len(data))
+        if not chunk:
+            raise EOFError
+        data += chunk
+    return data
+
+def connect():
+    s = socket.create_connection(('127.0.0.1', port))
+    s.settimeout(30)
+    key = base64.b64encode(os.urandom(16))
+    s.sendall(b'GET /relay HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n'
+              b'Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: ' + key + b'\r\n\r\n')
+    head = b''
+    while b'\r\n\r\n' not in head:
+        head += recv_exact(s, 1)
+    assert head.startswith(b'HTTP/1.1 101'), head
+    return s
+
+def send(s, payload):
+    mask = os.urandom(4)
+    s.sendall(bytes([0x81, 0x80 | len(payload)]) + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(payload)))
+
+def recv(s):
+    b1, b2 = recv_exact(s, 2)
+    return recv_exact(s, b2 & 0x7f).decode()
+
+listeners = [connect(), connect()]
+for s in listeners:
+    send(s, b'hello')
+    assert recv(s) == 'ready'
+sender = connect()
+send(sender, 'a "quote"'.encode())
+print(recv(sender))
+for s in listeners:
+    print(recv(s))
+)"),
+                                            {QString::number(remote->ListeningPort())}, 60000);
+    EXPECT_EQ(python.ExitCode, 0) << python.Errors.toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.Output).trimmed().split(u'\n'),
+              (QStringList{QStringLiteral("sent"), QStringLiteral(R"({"said":"a \"quote\""})"),
+                           QStringLiteral(R"({"said":"a \"quote\""})")}));
     remote->SetActive(false);
 }
 

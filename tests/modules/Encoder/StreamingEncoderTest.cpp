@@ -795,6 +795,20 @@ TEST_F(StreamingEncoderTest, AConnectionStoresOnlyWhatDiffersFromItsDefaults)
     changed->WriteString(QStringLiteral("Regions"), QStringLiteral("0, x"));
     loaded->SetConfig(changed.Get());
     EXPECT_TRUE(loaded->GetRegions().none());
+
+    // The contact fields, set through the connection's interface.
+    IBassEncEncoderConnection* contacts = connection.Get();
+    contacts->SetAIM(QStringLiteral("aim-name"));
+    contacts->SetIRC(QStringLiteral("#station"));
+    contacts->SetICQ(QStringLiteral("123456"));
+    const TRef<IConfigValues> withContacts = connection->GetConfig();
+    for (const char* key : {"AIM", "IRC", "ICQ"})
+        EXPECT_TRUE(names(withContacts).contains(QLatin1String(key))) << key;
+    auto reloaded = MakeInstanceObject<TIcecastEncoderConnection>(&fInstance);
+    reloaded->SetConfig(withContacts.Get());
+    EXPECT_EQ(reloaded->GetAIM(), QStringLiteral("aim-name"));
+    EXPECT_EQ(reloaded->GetIRC(), QStringLiteral("#station"));
+    EXPECT_EQ(reloaded->GetICQ(), QStringLiteral("123456"));
 }
 
 TEST_F(StreamingEncoderTest, MissingEncoderProgramIsAClearError)

@@ -217,6 +217,9 @@ void DeclareServerConnections(TDeclarer& d)
         d.String<I>(QStringLiteral("Title"), &I::GetTitle, &I::SetTitle);
         d.String<I>(QStringLiteral("URL"), &I::GetURL, &I::SetURL);
         d.String<I>(QStringLiteral("Genre"), &I::GetGenre, &I::SetGenre);
+        d.String<I>(QStringLiteral("AIM"), &I::GetAIM, &I::SetAIM);
+        d.String<I>(QStringLiteral("IRC"), &I::GetIRC, &I::SetIRC);
+        d.String<I>(QStringLiteral("ICQ"), &I::GetICQ, &I::SetICQ);
         d.String<I>(QStringLiteral("Description"), &I::GetDescription, &I::SetDescription);
         d.Boolean<I>(QStringLiteral("CountListeners"), &I::GetCountListeners, &I::SetCountListeners);
         d.Method(QStringLiteral("Function GetAllowedAudioFormats : TBassStreamingFormats"),
