@@ -220,9 +220,16 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     BuildStations();
     ReadSettings();
     // The current hour of the current station.
-    fPlaylistPage = new TDBPlaylistPage(fPages, Instance(), fDBAccess.Get(), fCurrentStation);
+    fPlaylistPage = new TDBPlaylistPage(fPages, Instance(), fDBAccess.Get(), fCurrentStation, fContext.Get());
+    fPlaylistPage->SetPreferencesSection(fPreferencesSection);
+    fPlaylistPage->SetMixEditorMode(TEnum<TMixEditorMode>::FromKeyDef(
+        fPassThroughSettings.value(QStringLiteral("MixEditorMode")), memSelection));
+    // The page writes the mode when it is chosen.
+    fPassThroughSettings.remove(QStringLiteral("MixEditorMode"));
     fPages->addTab(fPlaylistPage, Tr("Playlist"));
     fPlaylistPage->ShowHour(TDateTime::Now());
+    Hooks.RunVoiceTrack = [this] { fPlaylistPage->VoiceTrack(); };
+    fPlaylistPage->RunWindowDialog = [this](TDBMainFormDialog iDialog) { return RunDialog(iDialog); };
     for (const TExtension& extension : Extensions())
         extension(*this);
 
@@ -866,6 +873,8 @@ void TDBMainForm::UpdateActions()
 {
     const int nodeType = fFolderTree->FocusedNodeType();
     const TDBUserLevel level = UserLevel();
+    if (fPlaylistPage)
+        fPlaylistPage->UpdateActions(level);
     fNewFolderAction->setEnabled(level >= dbulFolderManager && (nodeType == 4 || nodeType == 5));
     fDeleteFolderAction->setEnabled(level >= dbulFolderManager && fFolderTree->hasFocus() && nodeType == 5);
     fDeleteItemAction->setEnabled(level >= dbulManager && fItemList->FocusedRow() >= 0);
@@ -1786,8 +1795,11 @@ void TDBMainForm::EndSession()
 
 void TDBMainForm::closeEvent(QCloseEvent* iEvent)
 {
-    // Nothing of the window can hold unsaved changes before the playlist
-    // editor is part of it: closing is always allowed.
+    // The hour's unsaved changes are asked about, except at the session's end.
+    if (!fEndingSession && fPlaylistPage && !fPlaylistPage->CanLeave()) {
+        iEvent->ignore();
+        return;
+    }
     TBaseInstanceForm::closeEvent(iEvent);
 }
 
