@@ -116,7 +116,7 @@ TEST(DBWindowOverServerTest, TheLibraryTabSearchesRemovesFromAFolderAndPreviewsT
         found.sort();
         EXPECT_EQ(found, (QStringList{gold, road}));
 
-        // The Playlist tab shows the stored hours, not to be edited.
+        // The Playlist tab shows the stored hours.
         TDBPlaylistPage* page = form.PlaylistPage();
         ASSERT_TRUE(page);
         page->ShowHour(TDateTime(hour.Value() - 1.0 / 24));

@@ -19,6 +19,7 @@
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
+#include "DB/GUI/Forms/Playlists/DBTextPlaylistTreeView.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "GUI/Skins/SkinManagerIntf.h"
@@ -230,6 +231,9 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     fPlaylistPage->ShowHour(TDateTime::Now());
     Hooks.RunVoiceTrack = [this] { fPlaylistPage->VoiceTrack(); };
     fPlaylistPage->RunWindowDialog = [this](TDBMainFormDialog iDialog) { return RunDialog(iDialog); };
+    fPlaylistPage->Grid()->OnNodeDblClick = [this](TDBTextPlaylistTreeView*, TListTreeNode*) {
+        PlaylistGridDoubleClicked();
+    };
     for (const TExtension& extension : Extensions())
         extension(*this);
 
@@ -1451,6 +1455,23 @@ void TDBMainForm::ItemDoubleClicked()
         Guarded([&] { EditItem(fItemList->GetDatabaseID(rows.first())); });
 }
 
+void TDBMainForm::PlaylistGridDoubleClicked()
+{
+    TDBMainTextPlaylistTreeView* grid = fPlaylistPage->Grid();
+    TRef<IPlaylist> selection;
+    if (!grid->TryGetMixEditorItems(memSelection, selection))
+        return;
+    if (fDoubleClickMode == QLatin1String("PFL")) {
+        PreviewItem(selection->GetItem(0).Get());
+    } else if (fDoubleClickMode == QLatin1String("InsertPlayout")) {
+        if (OnInsertItems)
+            Guarded([&] { OnInsertItems(this, selection.Get()); });
+    } else if (fDoubleClickMode != QLatin1String("InsertPlaylist")) {
+        // The hour's own copy of the item is edited, not the library's.
+        grid->EditFocusedItem();
+    }
+}
+
 void TDBMainForm::ShowAdvancedSearch()
 {
     if (!fAdvancedSearch) {
@@ -1714,9 +1735,14 @@ void TDBMainForm::ReloadLibrary()
 
 void TDBMainForm::PreviewStart()
 {
-    PreviewStop();
     const TRef<IPlaylist> items = fItemList->GetSelection(nullptr);
-    const TRef<IPlaylistItem> item = items && items->GetCount() > 0 ? items->GetItem(0) : TRef<IPlaylistItem>();
+    PreviewItem(items && items->GetCount() > 0 ? items->GetItem(0).Get() : nullptr);
+}
+
+void TDBMainForm::PreviewItem(IPlaylistItem* iItem)
+{
+    PreviewStop();
+    const TRef<IPlaylistItem> item(iItem);
     if (!item) {
         UpdatePreview();
         return;

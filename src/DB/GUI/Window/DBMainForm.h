@@ -43,6 +43,7 @@ class IItemSearchQuery;
 class IDBLibrarySettingsExporter;
 class IStrings;
 class IPlaylist;
+class IPlaylistItem;
 class ISourceControl;
 class QSlider;
 class QToolButton;
@@ -167,6 +168,8 @@ public:
 
     // Preview of the first selected item on the window's pre-listening output.
     void PreviewStart();
+    // The preview of one item (nothing plays for none).
+    void PreviewItem(IPlaylistItem* iItem);
     void PreviewStop();
     void PreviewEndMon();
     void UpdatePreview();
@@ -191,6 +194,9 @@ public:
     QString DoubleClickMode() const { return fDoubleClickMode; }
     void SetDoubleClickMode(const QString& iMode);
     void ItemDoubleClicked();
+    // The same modes on a row of the Playlist tab's grid ("InsertPlaylist"
+    // does nothing there, "Edit" edits the hour's item).
+    void PlaylistGridDoubleClicked();
     // The modeless advanced search; its searches fill the list.
     void ShowAdvancedSearch();
     TAdvancedDatabaseSearchForm* AdvancedSearchForm() const { return fAdvancedSearch; }

@@ -10,6 +10,9 @@
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
+#include "DB/GUI/Window/DBPlaylistPage.h"
+#include "DB/GUI/Forms/Playlists/DBPlaylistEditor.h"
+#include "DB/GUI/Forms/Playlists/DBTextPlaylistTreeView.h"
 
 #include "DBWindowTestAccess.h"
 
@@ -1027,4 +1030,48 @@ TEST_F(DBMainFormTest, ExtensionsAddPagesAndFollowTheStation)
     // A window made while the extension stays out has no such page.
     const auto plain = Open();
     EXPECT_NE(plain->Pages()->tabText(plain->Pages()->count() - 1), QStringLiteral("Extra"));
+}
+
+TEST_F(DBMainFormTest, ClosingAsksAboutTheHoursChangesAndTheGridFollowsTheDoubleClickMode)
+{
+    const auto form = Open();
+    TDBPlaylistPage* page = form->PlaylistPage();
+    ASSERT_TRUE(page);
+    // The tab's dialogs stay hidden while none is registered.
+    form->UpdateActions();
+    EXPECT_FALSE(page->Action(QStringLiteral("acPlaylistGoTo"))->isVisible());
+
+    for (const char* title : {"One", "Two"}) {
+        const TRef<IPlaylistItem> item = fEnvironment.Create(QStringLiteral("Break"));
+        item->SetTitle(QString::fromLatin1(title));
+        page->Editor().Content()->Add(item.Get());
+    }
+    page->Grid()->SyncNodes();
+    page->Grid()->selectAll();
+    QStringList inserted;
+    form->OnInsertItems = [&](TDBMainForm*, IPlaylist* iItems) {
+        for (int index = 0; index < iItems->GetCount(); ++index)
+            inserted << iItems->GetItem(index)->GetTitle();
+    };
+    form->SetDoubleClickMode(QStringLiteral("InsertPlaylist"));
+    form->PlaylistGridDoubleClicked();
+    EXPECT_TRUE(inserted.isEmpty());
+    form->SetDoubleClickMode(QStringLiteral("InsertPlayout"));
+    form->PlaylistGridDoubleClicked();
+    EXPECT_EQ(inserted, (QStringList{"One", "Two"}));
+
+    form->show();
+    page->Editor().Info().HashDiffers = true;
+    int asked = 0;
+    TSaveQuestionAnswer answer = TSaveQuestionAnswer::Cancel;
+    page->Editor().OnAskSave = [&] {
+        ++asked;
+        return answer;
+    };
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(form->isVisible());
+    answer = TSaveQuestionAnswer::No;
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(asked, 2);
 }
