@@ -9,13 +9,18 @@
 #include "DB/GUI/Forms/Playlists/DBTextPlaylistTreeView.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 
+#include "Classes/Config/ConfigurationIntf.h"
+#include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "DB/BaseSQLDBAccess.h"
+#include "DB/DBExceptions.h"
+#include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/DatabaseEnumerationTables.h"
 #include "DB/Support/TestItemLibrary.h"
 #include "Foundation/DateTimeFormat.h"
+#include "Foundation/EnumHelpers.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/GUIEnumerationTables.h"
 #include "GUI/KestrovaGUITypes.h"
@@ -29,11 +34,13 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -59,12 +66,15 @@ public:
                                 TPlaylistVersionInfo& oVersionInfo) override
     {
         ++Loads;
+        if (FailLoads)
+            throw EDBBackendException(503, {}, QStringLiteral("server gone"));
         return TBaseSQLDBAccess::GetPlaylist(iSlot, iStation, iSubPlaylist, oVersionInfo);
     }
     TDBSubPlaylistInfoArray GetSubPlaylists() override { return SubPlaylists; }
     TRef<IStandardAttributeList> GetPlaylistStandardAttributes() override { return PlaylistAttributes; }
 
     int Loads = 0;
+    bool FailLoads = false;
     TDBSubPlaylistInfoArray SubPlaylists{{QStringLiteral("Main"), 3600}};
     TRef<IStandardAttributeList> PlaylistAttributes;
 
@@ -86,6 +96,7 @@ public:
     using TDBMainTextPlaylistTreeView::DoItemEdited;
     using TDBMainTextPlaylistTreeView::InsertDroppedItems;
     using TDBMainTextPlaylistTreeView::Model;
+    using TDBMainTextPlaylistTreeView::PopupMenuPopup;
 };
 
 QStringList Titles(IPlaylist* iPlaylist)
@@ -244,6 +255,40 @@ TEST_F(DBPlaylistTabTest, ACancelledGuardKeepsThePreviousHourButtonDownAndTheEdi
     EXPECT_EQ(CheckedHour(*page), 7);
     TPlaylistVersionInfo version;
     EXPECT_EQ(Titles(NewAccess()->GetPlaylist(fLate, QStringLiteral("1"), 0, version).Get()), QStringList{"Edited"});
+}
+
+TEST_F(DBPlaylistTabTest, AFailedLoadKeepsTheShownHourAndGoToReloadsAfterCancel)
+{
+    StoreHour(fLate, {QStringLiteral("Late news")});
+    const auto page = OpenPage();
+    page->ShowHour(fLate);
+    fAccess->FailLoads = true;
+    page->HourButton(9)->click();
+    EXPECT_EQ(page->Editor().Slot(), fLate);
+    EXPECT_EQ(CheckedHour(*page), 23);
+    EXPECT_TRUE(page->ErrorLabel()->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->ErrorLabel()->text().contains(QStringLiteral("server gone")));
+    fAccess->FailLoads = false;
+
+    // "Go To..." runs the window's registered dialog; Cancel reloads the hour.
+    RegisterDBMainFormDialog(dmdSelectPlaylist, [](TDBMainForm&) { return false; });
+    QList<TDBMainFormDialog> run;
+    bool choose = false;
+    page->RunWindowDialog = [&](TDBMainFormDialog iDialog) {
+        run << iDialog;
+        return choose && page->LoadSlot(fMidnight, 0, true);
+    };
+    page->UpdateActions(dbulDJ);
+    EXPECT_TRUE(page->Action(QStringLiteral("acPlaylistGoTo"))->isVisible());
+    int loads = fAccess->Loads;
+    page->Action(QStringLiteral("acPlaylistGoTo"))->trigger();
+    EXPECT_EQ(fAccess->Loads, loads + 1);
+    EXPECT_EQ(page->Editor().Slot(), fLate);
+    choose = true;
+    page->Action(QStringLiteral("acPlaylistGoTo"))->trigger();
+    EXPECT_EQ(page->Editor().Slot(), fMidnight);
+    EXPECT_EQ(run, (QList<TDBMainFormDialog>{dmdSelectPlaylist, dmdSelectPlaylist}));
+    RegisterDBMainFormDialog(dmdSelectPlaylist, nullptr);
 }
 
 TEST_F(DBPlaylistTabTest, SubPlaylistTabsShowOnlyWithSeveralAndFollowTheGuard)
@@ -488,6 +533,59 @@ TEST_F(DBPlaylistGridTest, MixEditorModesFollowTheFocusedRow)
     }
     fGrid->selectAll();
     EXPECT_EQ(titles(memSelection), QStringLiteral("One,Two,Three"));
+}
+
+TEST_F(DBPlaylistGridTest, ThePopupOffersWhatTheSelectionAllowsAndDeletionsAskByItemType)
+{
+    const TRef<IPlaylistItem> played = Own(QStringLiteral("Played"));
+    const TRef<IPlaylistItem> customized = Own(QStringLiteral("Customized"));
+    customized->SetCustomized(true);
+    fPlaylist->Add(played.Get());
+    fPlaylist->Add(customized.Get());
+    fPlaylist->GetMetadataOfItem(played.Get())->SetState(pisPlayed);
+    fGrid->SyncNodes();
+    const auto visible = [&](const char* iCaption) { return fGrid->MenuAction(QString::fromLatin1(iCaption))->isVisible(); };
+    struct TCase
+    {
+        int Row;
+        bool Skip, Recycle, Reset, MassEdit, Properties;
+    };
+    for (const TCase& c : {TCase{0, false, true, false, false, true}, TCase{1, true, false, true, false, true},
+                           TCase{-1, true, true, true, true, false}}) {
+        SCOPED_TRACE(c.Row);
+        fGrid->selectionModel()->clear();
+        if (c.Row >= 0)
+            fGrid->SetFocusedListItem(fPlaylist->GetItem(c.Row).Get());
+        else
+            fGrid->selectAll();
+        fGrid->PopupMenuPopup();
+        EXPECT_EQ(visible("Skip"), c.Skip);
+        EXPECT_EQ(visible("Recycle"), c.Recycle);
+        EXPECT_EQ(visible("Reset"), c.Reset);
+        EXPECT_EQ(visible("Mass Edit"), c.MassEdit);
+        EXPECT_EQ(fGrid->PropertiesAction()->isVisible(), c.Properties);
+    }
+    // Skip and Recycle set the play state of the selection.
+    fGrid->MenuAction(QStringLiteral("Skip"))->trigger();
+    EXPECT_EQ(fPlaylist->GetMetadataOfItem(customized.Get())->GetState(), pisSkipped);
+    fGrid->MenuAction(QStringLiteral("Recycle"))->trigger();
+    EXPECT_EQ(fPlaylist->GetMetadataOfItem(played.Get())->GetState(), pisNormal);
+
+    EXPECT_FALSE(fGrid->GetDeleteConfirmation());
+    QTemporaryDir folder;
+    const TRef<IConfiguration> config = MakeRef<TIniFileConfiguration>(folder.path());
+    Instance().SetConfig(config.Get());
+    config->WriteString(QStringLiteral("gui"), QStringLiteral("DBMainPlaylist"),
+                                        QStringLiteral("DeleteConfirmationItemTypes"),
+                                        TEnumSet<TPlaylistItemTypes>::ToString({pitNews}));
+    TExposedGrid asking(nullptr, fAccess.Get(), nullptr, &Instance());
+    Instance().SetConfig(nullptr);
+    asking.SetPlaylist(fPlaylist.Get());
+    asking.SyncNodes();
+    asking.selectAll();
+    EXPECT_FALSE(asking.GetDeleteConfirmation());
+    customized->SetItemType(pitNews);
+    EXPECT_TRUE(asking.GetDeleteConfirmation());
 }
 
 TEST_F(DBPlaylistGridTest, AHeaderClickKeepsThePlaylistOrder)
