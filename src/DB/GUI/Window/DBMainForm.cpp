@@ -20,6 +20,7 @@
 #include "DB/GUI/Window/DBMiniScheduler.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
 #include "DB/GUI/Forms/Playlists/DBTextPlaylistTreeView.h"
+#include "DB/GUI/Forms/Playlists/DBPlaylistEditor.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "GUI/Skins/SkinManagerIntf.h"
@@ -225,8 +226,23 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     fPlaylistPage->SetPreferencesSection(fPreferencesSection);
     fPlaylistPage->SetMixEditorMode(TEnum<TMixEditorMode>::FromKeyDef(
         fPassThroughSettings.value(QStringLiteral("MixEditorMode")), memSelection));
-    // The page writes the mode when it is chosen.
+    // The page writes the mode when it is chosen; the panels' states are the window's.
     fPassThroughSettings.remove(QStringLiteral("MixEditorMode"));
+    fPassThroughSettings.remove(QStringLiteral("PlaylistAttributes"));
+    fPassThroughSettings.remove(QStringLiteral("PlaylistHourButtons"));
+    if (IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr) {
+        const auto on = [&](const QString& iKey, bool iDefault) {
+            return config->ReadOnOff(cPreferences, fPreferencesSection, iKey, iDefault);
+        };
+        fPlaylistPage->Editor().ApplyBacktimingSettings(on(QStringLiteral("FixedTimeHardWait"), true),
+                                                        on(QStringLiteral("FixedTimeSoftWait"), false));
+        fPlaylistPage->Action(QStringLiteral("acPlaylistAttributes"))
+            ->setChecked(on(QStringLiteral("PlaylistAttributes"), true));
+        fPlaylistPage->Action(QStringLiteral("acPlaylistHourButtons"))
+            ->setChecked(on(QStringLiteral("PlaylistHourButtons"), true));
+    } else {
+        fPlaylistPage->Editor().ApplyBacktimingSettings(true, false);
+    }
     fPages->addTab(fPlaylistPage, Tr("Playlist"));
     fPlaylistPage->ShowHour(TDateTime::Now());
     Hooks.RunVoiceTrack = [this] { fPlaylistPage->VoiceTrack(); };
@@ -870,6 +886,10 @@ void TDBMainForm::WriteSettings()
     write(QStringLiteral("FilterMode"), TEnum<TDBFilterMode>::ToKey(fFilterMode));
     for (auto it = fPassThroughSettings.cbegin(); it != fPassThroughSettings.cend(); ++it)
         write(it.key(), it.value());
+    if (fPlaylistPage)
+        for (const QString& panel : {QStringLiteral("PlaylistAttributes"), QStringLiteral("PlaylistHourButtons")})
+            config->WriteOnOff(cPreferences, fPreferencesSection, panel,
+                               fPlaylistPage->Action(QStringLiteral("ac") + panel)->isChecked());
     config->Flush();
 }
 

@@ -14,6 +14,7 @@
 #include "DB/GUI/Forms/InputQueryHistoryForm.h"
 #include "DB/GUI/Forms/Playlists/DBPlaylistEditor.h"
 #include "DB/GUI/Forms/Playlists/DBTextPlaylistTreeView.h"
+#include "DB/GUI/Window/DBImportFilesForm.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/Exceptions.h"
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
@@ -583,16 +585,49 @@ void TDBPlaylistPage::VoiceTrack()
         fRecorder = form;
         form->OnSuccess = [this, form, itemA, itemB] {
             Guarded([&] {
-                const TRef<IFilePlaylistItem> voice =
-                    QueryForced<IFilePlaylistItem>(form->FinalItemMic()->Clone().Get());
-                EncodeVoiceTrackRecording(fInstance, voice.Get());
-                form->FinalItemMic()->Assign(voice.Get());
-                InsertVoiceTrack(itemA.Get(), itemB.Get(), form->FinalItemA().Get(), form->FinalItemB().Get(),
-                                 form->FinalItemVT().Get());
+                VoiceTrackRecorded(itemA.Get(), itemB.Get(), form->FinalItemA().Get(), form->FinalItemB().Get(),
+                                   form->FinalItemMic().Get(), form->FinalItemVT().Get());
             });
         };
         form->show();
     });
+}
+
+bool TDBPlaylistPage::VoiceTrackRecorded(IPlaylistItem* iItemA, IPlaylistItem* iItemB, IPlaylistItem* iFinalA,
+                                         IPlaylistItem* iFinalB, IFilePlaylistItem* iFinalMic,
+                                         IPlaylistItem* iVoiceTrack)
+{
+    if (!iFinalMic)
+        return false;
+    const TRef<IFilePlaylistItem> voice = QueryForced<IFilePlaylistItem>(iFinalMic->Clone().Get());
+    if (Hooks.EncodeRecording)
+        Hooks.EncodeRecording(voice.Get());
+    else
+        EncodeVoiceTrackRecording(fInstance, voice.Get());
+    if (fAccess->GetOptions().Contains(dboImportVoiceTracks)) {
+        const QString folder = fAccess->GetStationConfigValue(fEditor->Station(), QStringLiteral("VoiceTrackImportFolder"),
+                                                              QStringLiteral("unsorted"));
+        TDBImportFileTaskList tasks;
+        tasks.AddItem(voice.Get(), QString());
+        const bool imported =
+            Hooks.ImportRecording
+                ? Hooks.ImportRecording(tasks, folder)
+                : ImportFilesInteractive(this, fInstance, fContext, folder, false, tasks, fEditor->Station(), fAccess.Get());
+        if (imported && tasks[0].WasImported && tasks[0].ResultItem) {
+            voice->Assign(tasks[0].ResultItem.Get());
+        } else {
+            const QString question = Tr("Do you really want to skip the import to the library?");
+            const bool skip = Hooks.AskYesNo ? Hooks.AskYesNo(question)
+                                             : QMessageBox::question(this, QString(), question,
+                                                                     QMessageBox::Yes | QMessageBox::No,
+                                                                     QMessageBox::No) == QMessageBox::Yes;
+            if (!skip)
+                return false;
+        }
+    }
+    iFinalMic->Assign(voice.Get());
+    InsertVoiceTrack(iItemA, iItemB, iFinalA, iFinalB, iVoiceTrack);
+    return iVoiceTrack != nullptr;
 }
 
 void TDBPlaylistPage::InsertVoiceTrack(IPlaylistItem* iItemA, IPlaylistItem* iItemB, IPlaylistItem* iFinalA,

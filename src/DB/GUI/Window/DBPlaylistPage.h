@@ -36,7 +36,9 @@ class IDBAccess;
 class IFactoryClass;
 class IInstanceData;
 class IPlaylist;
+class IFilePlaylistItem;
 class IPlaylistItem;
+class TDBImportFileTaskList;
 class IStandardAttributeList;
 class IStrings;
 class QAbstractButton;
@@ -95,6 +97,13 @@ public:
     // customised.
     void InsertVoiceTrack(IPlaylistItem* iItemA, IPlaylistItem* iItemB, IPlaylistItem* iFinalA,
                           IPlaylistItem* iFinalB, IPlaylistItem* iVoiceTrack);
+    // The recorder's success: the recording (a copy of iFinalMic) is
+    // encoded, imported into the library when the library's options ask for
+    // it (a refused import asks whether to go on without it; No drops the
+    // track), iFinalMic takes its data, and the track goes into the hour as
+    // above. False when nothing was inserted.
+    bool VoiceTrackRecorded(IPlaylistItem* iItemA, IPlaylistItem* iItemB, IPlaylistItem* iFinalA,
+                            IPlaylistItem* iFinalB, IFilePlaylistItem* iFinalMic, IPlaylistItem* iVoiceTrack);
     void ImportSinglePlaylist();
     void ImportMultiplePlaylists();
     void ImportPlaylistContents();
@@ -123,6 +132,14 @@ public:
         // The file dialogs of "Single Playlist..." and "This Playlist..."
         // (empty: the system's).
         TFileDialogRunner FileDialog;
+        // Encodes the recorded file in place (default: the voice-tracking
+        // module's format and folder).
+        std::function<void(IFilePlaylistItem* ioItem)> EncodeRecording;
+        // The library import of the recording (default: the import dialog);
+        // true when it was imported, ioTask then holds the result item.
+        std::function<bool(TDBImportFileTaskList& ioTasks, const QString& iFolder)> ImportRecording;
+        // "Do you really want to skip the import to the library?" (No default).
+        std::function<bool(const QString& iQuestion)> AskYesNo;
     };
     THooks Hooks;
     // Runs one of the window's registered dialogs (DBMainFormDialogs.h);

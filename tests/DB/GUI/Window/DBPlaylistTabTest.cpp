@@ -16,6 +16,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "DB/DBExceptions.h"
+#include "DB/GUI/Window/DBImportFilesForm.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/DatabaseEnumerationTables.h"
 #include "DB/Support/TestItemLibrary.h"
@@ -71,10 +72,12 @@ public:
         return TBaseSQLDBAccess::GetPlaylist(iSlot, iStation, iSubPlaylist, oVersionInfo);
     }
     TDBSubPlaylistInfoArray GetSubPlaylists() override { return SubPlaylists; }
+    TDBOptions GetOptions() override { return Options; }
     TRef<IStandardAttributeList> GetPlaylistStandardAttributes() override { return PlaylistAttributes; }
 
     int Loads = 0;
     bool FailLoads = false;
+    TDBOptions Options;
     TDBSubPlaylistInfoArray SubPlaylists{{QStringLiteral("Main"), 3600}};
     TRef<IStandardAttributeList> PlaylistAttributes;
 
@@ -422,6 +425,53 @@ TEST_F(DBPlaylistTabTest, TheRecordedVoiceTrackFollowsItemAOrIsAppended)
     // An A that left the playlist meanwhile appends as well.
     page->InsertVoiceTrack(a.Get(), nullptr, nullptr, nullptr, Titled(QStringLiteral("VT 3")).Get());
     EXPECT_EQ(Titles(content), (QStringList{"VT 2", "VT 3"}));
+}
+
+TEST_F(DBPlaylistTabTest, ARecordingTheLibraryRefusesIsInsertedOnlyWhenTheImportIsSkipped)
+{
+    StoreHour(fLate, {QStringLiteral("A")});
+    const auto page = OpenPage();
+    page->ShowHour(fLate);
+    IPlaylist* content = page->Editor().Content();
+    const TRef<IPlaylistItem> a = content->GetItem(0);
+    const TRef<IPlaylistItem> mic = Titled(QStringLiteral("Microphone"), "File");
+    int encoded = 0;
+    page->Hooks.EncodeRecording = [&](IFilePlaylistItem*) { ++encoded; };
+    QStringList folders;
+    bool importDone = false;
+    page->Hooks.ImportRecording = [&](TDBImportFileTaskList& ioTasks, const QString& iFolder) {
+        folders << iFolder;
+        if (importDone) {
+            ioTasks[0].WasImported = true;
+            ioTasks[0].ResultItem = QueryForced<IFilePlaylistItem>(Titled(QStringLiteral("Imported"), "File").Get());
+        }
+        return importDone;
+    };
+    QStringList questions;
+    bool skip = false;
+    page->Hooks.AskYesNo = [&](const QString& iQuestion) {
+        questions << iQuestion;
+        return skip;
+    };
+    const auto record = [&](const QString& iTitle) {
+        return page->VoiceTrackRecorded(a.Get(), nullptr, nullptr, nullptr, mic->AsFile().Get(), Titled(iTitle).Get());
+    };
+
+    // Without the library's option nothing is imported.
+    EXPECT_TRUE(record(QStringLiteral("VT 1")));
+    EXPECT_TRUE(folders.isEmpty());
+    fAccess->Options = TDBOptions{dboImportVoiceTracks};
+    // No to skipping the import drops the track silently.
+    EXPECT_FALSE(record(QStringLiteral("VT 2")));
+    EXPECT_EQ(questions, QStringList{"Do you really want to skip the import to the library?"});
+    skip = true;
+    EXPECT_TRUE(record(QStringLiteral("VT 3")));
+    importDone = true;
+    EXPECT_TRUE(record(QStringLiteral("VT 4")));
+    EXPECT_EQ(mic->GetTitle(), QStringLiteral("Imported"));
+    EXPECT_EQ(folders, (QStringList{"unsorted", "unsorted", "unsorted"}));
+    EXPECT_EQ(encoded, 4);
+    EXPECT_EQ(Titles(content), (QStringList{"A", "VT 4", "VT 3", "VT 1"}));
 }
 
 // ---- the grid ----
