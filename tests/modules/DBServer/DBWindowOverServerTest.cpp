@@ -15,7 +15,7 @@
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
-#include "GUI/TextPlaylistTreeView.h"
+#include "DB/GUI/Forms/Playlists/DBTextPlaylistTreeView.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Classes/Objects/FactoryIntf.h"

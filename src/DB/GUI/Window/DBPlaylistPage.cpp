@@ -153,8 +153,9 @@ TDBPlaylistPage::TDBPlaylistPage(QWidget* iParent, IInstanceData* iInstance, IDB
         fSubPlaylistTabs->addTab(info.Name);
     // One playlist per hour needs no tabs.
     fSubPlaylistTabs->setVisible(fSubPlaylists.size() > 1);
-    connect(fSubPlaylistTabs, &QTabBar::tabBarClicked, this, [this](int iIndex) {
-        if (iIndex >= 0 && iIndex != fEditor->SubPlaylist())
+    // A refused change puts the tab of the shown sub-playlist back.
+    connect(fSubPlaylistTabs, &QTabBar::currentChanged, this, [this](int iIndex) {
+        if (!fShowing && iIndex >= 0 && iIndex != fEditor->SubPlaylist())
             SubPlaylistSelected(iIndex);
     });
     layout->addWidget(fSubPlaylistTabs);
@@ -263,20 +264,20 @@ void TDBPlaylistPage::BuildToolbar()
     dialogEntry(fImportMenu, Tr("Playlist Contents..."), dmdImportPlaylistContents,
                 [this] { ImportPlaylistContents(); });
     fToolbar->addAction(fImportMenu->menuAction());
+    if (auto* button = qobject_cast<QToolButton*>(fToolbar->widgetForAction(fImportMenu->menuAction())))
+        button->setPopupMode(QToolButton::InstantPopup);
     fExportMenu = new QMenu(Tr("Export"), this);
     QAction* exportThis = fExportMenu->addAction(Tr("This Playlist..."));
     connect(exportThis, &QAction::triggered, this, [this] { ExportThisPlaylist(); });
     fExportMenu->setDefaultAction(exportThis);
     dialogEntry(fExportMenu, Tr("Multiple Playlists..."), dmdExportPlaylists, [this] { ExportMultiplePlaylists(); });
-    QAction* exportAction = fExportMenu->menuAction();
-    exportAction->setObjectName(QStringLiteral("acPlaylistExport"));
-    fToolbar->addAction(exportAction);
     // The button runs "This Playlist..."; its arrow opens the menu.
-    if (auto* button = qobject_cast<QToolButton*>(fToolbar->widgetForAction(exportAction))) {
-        button->setPopupMode(QToolButton::MenuButtonPopup);
-        disconnect(button, nullptr, nullptr, nullptr);
-        connect(button, &QToolButton::clicked, this, [this] { ExportThisPlaylist(); });
-    }
+    auto* exportButton = new QToolButton(fToolbar);
+    exportButton->setText(Tr("Export"));
+    exportButton->setMenu(fExportMenu);
+    exportButton->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(exportButton, &QToolButton::clicked, this, [this] { ExportThisPlaylist(); });
+    fToolbar->addWidget(exportButton)->setObjectName(QStringLiteral("acPlaylistExport"));
     fToolbar->addSeparator();
     const auto toggle = [this](const QString& iName, const QString& iCaption, std::function<QWidget*()> iPanel) {
         QAction* result = fToolbar->addAction(iCaption);
@@ -326,7 +327,11 @@ QAbstractButton* TDBPlaylistPage::NowButton() const
 
 QAction* TDBPlaylistPage::Action(const QString& iName) const
 {
-    return findChild<QAction*>(iName);
+    if (fActions.isEmpty())
+        for (QAction* action : findChildren<QAction*>())
+            if (!action->objectName().isEmpty())
+                fActions.insert(action->objectName(), action);
+    return fActions.value(iName);
 }
 
 void TDBPlaylistPage::ShowError(const QString& iText)

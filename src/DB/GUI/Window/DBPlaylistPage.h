@@ -25,6 +25,7 @@
 #include "Playout/Forms/ItemEditing/MixEditorForm.h"
 #include "modules/VoiceTracking/VTRecorderForm.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QToolButton>
 #include <QWidget>
@@ -177,6 +178,8 @@ private:
     bool Guarded(const std::function<void()>& iAction);
     bool DialogOffered(TDBMainFormDialog iDialog) const;
     QList<QPair<QAction*, TDBMainFormDialog>> fDialogActions;
+    // The named actions, collected on first use.
+    mutable QHash<QString, QAction*> fActions;
 
     IInstanceData* const fInstance;
     const TRef<IDBAccess> fAccess;

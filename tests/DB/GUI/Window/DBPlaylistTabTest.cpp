@@ -313,9 +313,13 @@ TEST_F(DBPlaylistTabTest, SubPlaylistTabsShowOnlyWithSeveralAndFollowTheGuard)
 
     page->Editor().Info().HashDiffers = true;
     page->Editor().OnAskSave = [] { return TSaveQuestionAnswer::Cancel; };
-    EXPECT_FALSE(page->SubPlaylistSelected(0));
+    // A click on the tab that the guard refuses leaves the shown tab current.
+    page->SubPlaylistTabs()->setCurrentIndex(0);
     EXPECT_EQ(page->SubPlaylistTabs()->currentIndex(), 1);
     EXPECT_EQ(page->Editor().SubPlaylist(), 1);
+    page->Editor().OnAskSave = [] { return TSaveQuestionAnswer::No; };
+    page->SubPlaylistTabs()->setCurrentIndex(0);
+    EXPECT_EQ(Titles(page->Editor().Content()), QStringList{"Main item"});
 }
 
 TEST_F(DBPlaylistTabTest, TheAttributeLineFormatsStandardDatesAndEditedAttributesAreSaved)

@@ -98,7 +98,6 @@ TDBTextPlaylistTreeView::TDBTextPlaylistTreeView(QWidget* iOwner, IDBAccess* iDa
     // Rows always show playlist order.
     SetHeaderClickSorts(false);
     header()->setSortIndicatorShown(false);
-    setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); }"));
     PropertiesAction()->setText(Tr("Customize Properties..."));
 }
 
