@@ -19,6 +19,7 @@
 #include "DB/GUI/Window/DBImportFilesForm.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/DatabaseEnumerationTables.h"
+#include "DB/Support/TestDatabases.h"
 #include "DB/Support/TestItemLibrary.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/EnumHelpers.h"
@@ -134,10 +135,12 @@ bool WaitFor(F iCondition)
     return true;
 }
 
-class DBPlaylistTabTest : public ::testing::Test
+// A library on one engine with the tab's access facade.
+class TTabFixture
 {
 protected:
-    DBPlaylistTabTest()
+    explicit TTabFixture(TSQLEngine iEngine)
+        : fLibrary(iEngine)
     {
         RegisterDatabaseEnumerationTables();
         RegisterGUIEnumerationTables();
@@ -191,16 +194,35 @@ protected:
         return -1;
     }
 
-    TTestItemLibrary fLibrary{seSQLite};
+    TTestItemLibrary fLibrary;
     TRef<TTabTestAccess> fAccess;
     QStringList fErrors;
     const TDateTime fLate = TDateTime::Encode(TDateTimeParts{2024, 3, 5, 23, 0, 0, 0});
     const TDateTime fMidnight = TDateTime::Encode(TDateTimeParts{2024, 3, 6, 0, 0, 0, 0});
 };
 
+class DBPlaylistTabTest : public ::testing::Test, public TTabFixture
+{
+protected:
+    DBPlaylistTabTest()
+        : TTabFixture(seSQLite)
+    {
+    }
+};
+
+// The navigation and display over the library engines the program serves.
+class DBPlaylistTabEnginesTest : public ::testing::TestWithParam<TTestEngine>, public TTabFixture
+{
+protected:
+    DBPlaylistTabEnginesTest()
+        : TTabFixture(GetParam().Engine)
+    {
+    }
+};
+
 } // namespace
 
-TEST_F(DBPlaylistTabTest, NextAtElevenLoadsMidnightOfTheNextDayAndTheShownHourDoesNotReload)
+TEST_P(DBPlaylistTabEnginesTest, NextAtElevenLoadsMidnightOfTheNextDayAndTheShownHourDoesNotReload)
 {
     StoreHour(fLate, {QStringLiteral("Late news")});
     StoreHour(fMidnight, {QStringLiteral("Midnight jingle"), QStringLiteral("Night music")});
@@ -230,7 +252,7 @@ TEST_F(DBPlaylistTabTest, NextAtElevenLoadsMidnightOfTheNextDayAndTheShownHourDo
     EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join(u'\n').toStdString();
 }
 
-TEST_F(DBPlaylistTabTest, ACancelledGuardKeepsThePreviousHourButtonDownAndTheEdit)
+TEST_P(DBPlaylistTabEnginesTest, ACancelledGuardKeepsThePreviousHourButtonDownAndTheEdit)
 {
     StoreHour(fLate, {QStringLiteral("Late news")});
     const auto page = OpenPage();
@@ -294,7 +316,7 @@ TEST_F(DBPlaylistTabTest, AFailedLoadKeepsTheShownHourAndGoToReloadsAfterCancel)
     RegisterDBMainFormDialog(dmdSelectPlaylist, nullptr);
 }
 
-TEST_F(DBPlaylistTabTest, SubPlaylistTabsShowOnlyWithSeveralAndFollowTheGuard)
+TEST_P(DBPlaylistTabEnginesTest, SubPlaylistTabsShowOnlyWithSeveralAndFollowTheGuard)
 {
     {
         const auto page = OpenPage();
@@ -322,7 +344,7 @@ TEST_F(DBPlaylistTabTest, SubPlaylistTabsShowOnlyWithSeveralAndFollowTheGuard)
     EXPECT_EQ(Titles(page->Editor().Content()), QStringList{"Main item"});
 }
 
-TEST_F(DBPlaylistTabTest, TheAttributeLineFormatsStandardDatesAndEditedAttributesAreSaved)
+TEST_P(DBPlaylistTabEnginesTest, TheAttributeLineFormatsStandardDatesAndEditedAttributesAreSaved)
 {
     const TRef<TStandardAttributeList> standard = MakeInstanceObject<TStandardAttributeList>(&Instance(), true);
     const TRef<TStandardAttribute> airDate = MakeInstanceObject<TStandardAttribute>(&Instance());
@@ -477,6 +499,9 @@ TEST_F(DBPlaylistTabTest, ARecordingTheLibraryRefusesIsInsertedOnlyWhenTheImport
     EXPECT_EQ(encoded, 4);
     EXPECT_EQ(Titles(content), (QStringList{"A", "VT 4", "VT 3", "VT 1"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DBPlaylistTabEnginesTest, ::testing::Values(cTestSQLite, cTestPostgreSQL),
+                         TTestEngineName());
 
 // ---- the grid ----
 
