@@ -23,6 +23,8 @@
 #include "DB/Support/TestItemLibrary.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/EnumHelpers.h"
+#include "Foundation/FileTools.h"
+#include "Playlist/Formats/PlaylistStorageClasses.h"
 #include "Foundation/StringsAdapter.h"
 #include "GUI/GUIEnumerationTables.h"
 #include "GUI/KestrovaGUITypes.h"
@@ -41,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -498,6 +501,52 @@ TEST_F(DBPlaylistTabTest, ARecordingTheLibraryRefusesIsInsertedOnlyWhenTheImport
     EXPECT_EQ(folders, (QStringList{"unsorted", "unsorted", "unsorted"}));
     EXPECT_EQ(encoded, 4);
     EXPECT_EQ(Titles(content), (QStringList{"A", "VT 4", "VT 3", "VT 1"}));
+}
+
+TEST_F(DBPlaylistTabTest, ThisPlaylistIsExportedUnderTheHoursNameAndASinglePlaylistImportedIntoTheHour)
+{
+    RegisterPlaylistStorageClasses(*Instance().GetFactory());
+    // The file dialogs keep their folders and filters in the preferences.
+    QTemporaryDir configFolder;
+    const TRef<IConfiguration> config = MakeRef<TIniFileConfiguration>(configFolder.path());
+    Instance().SetConfig(config.Get());
+    const TRef<IPlaylist> hour = Instance().GetFactory()->CreatePlaylist();
+    for (const char* name : {"one", "two"}) {
+        const TRef<IPlaylistItem> item = Titled(QString::fromLatin1(name), "File");
+        item->AsFile()->SetFilename(QStringLiteral("/music/%1.mp3").arg(QString::fromLatin1(name)));
+        hour->Add(item.Get());
+    }
+    NewAccess()->SavePlaylist(QStringLiteral("1"), fLate, 0, hour.Get());
+    const auto page = OpenPage();
+    page->ShowHour(fLate);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("hour.m3u8"));
+    QList<TFileDialogRequest> requests;
+    page->Hooks.FileDialog = [&](const TFileDialogRequest& iRequest) {
+        requests << iRequest;
+        TFileDialogResult result;
+        result.Accepted = true;
+        result.Files = {file};
+        result.FilterIndex = int(iRequest.Filters.indexOf(QRegularExpression(QStringLiteral(".*m3u8.*")))) + 1;
+        return result;
+    };
+    page->ExportThisPlaylist();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].Title, QStringLiteral("Save playlist"));
+    EXPECT_EQ(requests[0].FileName, QStringLiteral("2024-03-05-23"));
+    const QByteArray written = ReadFileBytes(file, 1 << 20);
+    EXPECT_TRUE(written.contains("one.mp3") && written.contains("two.mp3")) << written.toStdString();
+
+    // Into another hour: the imported items start at that hour.
+    page->HourButton(22)->click();
+    ASSERT_EQ(page->Editor().Content()->GetCount(), 0);
+    page->ImportSinglePlaylist();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].Title, QStringLiteral("Import Playlist"));
+    EXPECT_EQ(page->Editor().Content()->GetCount(), 2) << page->ErrorLabel()->text().toStdString();
+    EXPECT_EQ(page->Editor().Content()->GetBaseTime(), page->Editor().Slot());
+    EXPECT_NEAR(page->Editor().Slot().Value(), fLate.Value() - 1.0 / 24, 1e-9);
+    Instance().SetConfig(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DBPlaylistTabEnginesTest, ::testing::Values(cTestSQLite, cTestPostgreSQL),
