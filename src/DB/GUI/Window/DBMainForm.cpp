@@ -226,23 +226,12 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     fPlaylistPage->SetPreferencesSection(fPreferencesSection);
     fPlaylistPage->SetMixEditorMode(TEnum<TMixEditorMode>::FromKeyDef(
         fPassThroughSettings.value(QStringLiteral("MixEditorMode")), memSelection));
-    // The page writes the mode when it is chosen; the panels' states are the window's.
+    // The page writes the mode when it is chosen; its View entries are its own.
     fPassThroughSettings.remove(QStringLiteral("MixEditorMode"));
-    fPassThroughSettings.remove(QStringLiteral("PlaylistAttributes"));
-    fPassThroughSettings.remove(QStringLiteral("PlaylistHourButtons"));
-    if (IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr) {
-        const auto on = [&](const QString& iKey, bool iDefault) {
-            return config->ReadOnOff(cPreferences, fPreferencesSection, iKey, iDefault);
-        };
-        fPlaylistPage->Editor().ApplyBacktimingSettings(on(QStringLiteral("FixedTimeHardWait"), true),
-                                                        on(QStringLiteral("FixedTimeSoftWait"), false));
-        fPlaylistPage->Action(QStringLiteral("acPlaylistAttributes"))
-            ->setChecked(on(QStringLiteral("PlaylistAttributes"), true));
-        fPlaylistPage->Action(QStringLiteral("acPlaylistHourButtons"))
-            ->setChecked(on(QStringLiteral("PlaylistHourButtons"), true));
-    } else {
-        fPlaylistPage->Editor().ApplyBacktimingSettings(true, false);
-    }
+    for (const QString& key : TDBPlaylistPage::ViewSettingKeys())
+        fPassThroughSettings.remove(key);
+    fPlaylistPage->ReadViewSettings(Instance() ? Instance()->GetConfig() : nullptr, fPreferencesSection);
+    fPlaylistPage->AddViewEntries(fViewMenu);
     fPages->addTab(fPlaylistPage, Tr("Playlist"));
     fPlaylistPage->ShowHour(TDateTime::Now());
     Hooks.RunVoiceTrack = [this] { fPlaylistPage->VoiceTrack(); };
@@ -587,6 +576,7 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* view = iMenuBar->addMenu(Tr("View"));
+    fViewMenu = view;
     QMenu* colors = view->addMenu(Tr("Item Colors"));
     auto* colorGroup = new QActionGroup(colors);
     const QList<QPair<QString, TShowItemColors>> colorModes = {
@@ -887,9 +877,7 @@ void TDBMainForm::WriteSettings()
     for (auto it = fPassThroughSettings.cbegin(); it != fPassThroughSettings.cend(); ++it)
         write(it.key(), it.value());
     if (fPlaylistPage)
-        for (const QString& panel : {QStringLiteral("PlaylistAttributes"), QStringLiteral("PlaylistHourButtons")})
-            config->WriteOnOff(cPreferences, fPreferencesSection, panel,
-                               fPlaylistPage->Action(QStringLiteral("ac") + panel)->isChecked());
+        fPlaylistPage->WriteViewSettings(config, fPreferencesSection);
     config->Flush();
 }
 

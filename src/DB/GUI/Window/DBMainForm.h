@@ -342,6 +342,7 @@ private:
     QTabBar* fGroupTabs = nullptr;
     QTabBar* fStationTabs = nullptr;
     QMenu* fStationMenu = nullptr;
+    QMenu* fViewMenu = nullptr;
     QAction* fStationMenuAction = nullptr;
     QMenu* fSynchronizeMenu = nullptr;
     QLineEdit* fSearch = nullptr;

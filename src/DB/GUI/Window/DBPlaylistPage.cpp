@@ -21,6 +21,7 @@
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/UpdateScope.h"
 #include "GUI/EditAttributesForm.h"
+#include "GUI/Tools/SelectItemsForm.h"
 #include "GUI/Tools/PlaylistDialogs.h"
 #include "GUI/VTModuleIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
@@ -36,6 +37,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +45,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -278,17 +281,88 @@ void TDBPlaylistPage::BuildToolbar()
     exportButton->setPopupMode(QToolButton::MenuButtonPopup);
     connect(exportButton, &QToolButton::clicked, this, [this] { ExportThisPlaylist(); });
     fToolbar->addWidget(exportButton)->setObjectName(QStringLiteral("acPlaylistExport"));
-    fToolbar->addSeparator();
-    const auto toggle = [this](const QString& iName, const QString& iCaption, std::function<QWidget*()> iPanel) {
-        QAction* result = fToolbar->addAction(iCaption);
+    // The View menu's entries of the tab (AddViewEntries).
+    const auto viewEntry = [this](const QString& iName, const QString& iCaption, std::function<void(bool)> iToggled) {
+        auto* result = new QAction(iCaption, this);
         result->setObjectName(iName);
         result->setCheckable(true);
-        result->setChecked(true);
-        connect(result, &QAction::toggled, this, [iPanel](bool iOn) { iPanel()->setVisible(iOn); });
+        connect(result, &QAction::toggled, this, [iToggled](bool iOn) { iToggled(iOn); });
+        fViewActions.append(result);
+        return result;
     };
-    toggle(QStringLiteral("acPlaylistAttributes"), Tr("Playlist Attributes"), [this] { return fAttributesPanel; });
-    toggle(QStringLiteral("acPlaylistHourButtons"), Tr("Hour Navigation Buttons"),
-           [this] { return fHourButtonsPanel; });
+    viewEntry(QStringLiteral("acViewPlaylistAttributes"), Tr("Playlist Attributes"),
+              [this](bool iOn) { fAttributesPanel->setVisible(iOn); });
+    viewEntry(QStringLiteral("acViewPlaylistHourButtons"), Tr("Hour Navigation Buttons"),
+              [this](bool iOn) { fHourButtonsPanel->setVisible(iOn); });
+    const auto applyWaits = [this](bool) {
+        fEditor->ApplyBacktimingSettings(Action(QStringLiteral("acFixedTimeWaitHard"))->isChecked(),
+                                         Action(QStringLiteral("acFixedTimeWaitSoft"))->isChecked());
+    };
+    viewEntry(QStringLiteral("acFixedTimeWaitHard"), Tr("Wait for hard fixed time items"), applyWaits);
+    viewEntry(QStringLiteral("acFixedTimeWaitSoft"), Tr("Wait for soft fixed time items"), applyWaits);
+    fAutoSaveTimer = new QTimer(this);
+    fAutoSaveTimer->setInterval(2000);
+    connect(fAutoSaveTimer, &QTimer::timeout, this, [this] { fEditor->AutoSave(); });
+    viewEntry(QStringLiteral("acPlaylistAutoSave"), Tr("Auto Save Playlist"), [this](bool iOn) {
+        if (iOn)
+            fAutoSaveTimer->start();
+        else
+            fAutoSaveTimer->stop();
+    });
+    auto* columns = new QAction(Tr("Select Playlist Columns..."), this);
+    connect(columns, &QAction::triggered, this, [this] { SelectTreeColumns(*fGrid->header(), this); });
+    fViewActions.append(columns);
+}
+
+void TDBPlaylistPage::AddViewEntries(QMenu* iMenu)
+{
+    iMenu->addSeparator();
+    iMenu->addActions(fViewActions);
+}
+
+namespace {
+
+// The keys of the View entries' states in the window's settings, with their defaults.
+struct TViewSetting
+{
+    const char* Action;
+    const char* Key;
+    bool Default;
+};
+constexpr TViewSetting cViewSettings[] = {{"acViewPlaylistAttributes", "PlaylistAttributes", false},
+                                          {"acViewPlaylistHourButtons", "PlaylistHourButtons", true},
+                                          {"acFixedTimeWaitHard", "FixedTimeHardWait", true},
+                                          {"acFixedTimeWaitSoft", "FixedTimeSoftWait", false},
+                                          {"acPlaylistAutoSave", "PlaylistAutoSave", false}};
+
+} // namespace
+
+QStringList TDBPlaylistPage::ViewSettingKeys()
+{
+    QStringList keys;
+    for (const TViewSetting& setting : cViewSettings)
+        keys << QString::fromLatin1(setting.Key);
+    return keys;
+}
+
+void TDBPlaylistPage::ReadViewSettings(IConfiguration* iConfig, const QString& iSection)
+{
+    for (const TViewSetting& setting : cViewSettings) {
+        const bool on = iConfig ? iConfig->ReadOnOff(QStringLiteral("preferences"), iSection,
+                                                      QString::fromLatin1(setting.Key), setting.Default)
+                                : setting.Default;
+        QAction* action = Action(QString::fromLatin1(setting.Action));
+        action->setChecked(on);
+        // A state equal to the action's own sends no toggle: apply it anyway.
+        emit action->toggled(on);
+    }
+}
+
+void TDBPlaylistPage::WriteViewSettings(IConfiguration* iConfig, const QString& iSection) const
+{
+    for (const TViewSetting& setting : cViewSettings)
+        iConfig->WriteOnOff(QStringLiteral("preferences"), iSection, QString::fromLatin1(setting.Key),
+                            Action(QString::fromLatin1(setting.Action))->isChecked());
 }
 
 void TDBPlaylistPage::BuildHourButtons(QWidget* iPanel)
@@ -697,8 +771,9 @@ void TDBPlaylistPage::UpdateActions(TDBUserLevel iLevel)
         entry->setVisible(DialogOffered(dialog));
     IModuleList* modules = fInstance ? fInstance->GetModules() : nullptr;
     Action(QStringLiteral("acVT"))->setVisible(modules && bool(modules->Find<IVTModule>(false)));
-    Action(QStringLiteral("acPlaylistAttributes"))->setChecked(fAttributesPanel->isVisibleTo(this));
-    Action(QStringLiteral("acPlaylistHourButtons"))->setChecked(fHourButtonsPanel->isVisibleTo(this));
+    Action(QStringLiteral("acViewPlaylistAttributes"))->setChecked(fAttributesPanel->isVisibleTo(this));
+    Action(QStringLiteral("acViewPlaylistHourButtons"))->setChecked(fHourButtonsPanel->isVisibleTo(this));
+    Action(QStringLiteral("acPlaylistAutoSave"))->setChecked(fAutoSaveTimer->isActive());
     fGrid->SetReadOnly(!dj);
 }
 

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 
+class IConfiguration;
 class IDBAccess;
 class IFactoryClass;
 class IInstanceData;
@@ -52,6 +53,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabBar;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class TDBMainTextPlaylistTreeView;
@@ -115,6 +117,13 @@ public:
     // The enabled and checked states by the user level.
     void UpdateActions(TDBUserLevel iLevel);
     void SetPreferencesSection(const QString& iSection) { fPreferencesSection = iSection; }
+    // The window's View menu takes the tab's entries: the two panels, the
+    // waits for fixed times, auto-save and the grid's columns. Their states
+    // are settings of the window's section (ViewSettingKeys).
+    void AddViewEntries(QMenu* iMenu);
+    static QStringList ViewSettingKeys();
+    void ReadViewSettings(IConfiguration* iConfig, const QString& iSection);
+    void WriteViewSettings(IConfiguration* iConfig, const QString& iSection) const;
 
     // "Attribute: value, ..." of the hour; playlist standard attributes are
     // shown as their kind formats them.
@@ -178,6 +187,8 @@ private:
     bool Guarded(const std::function<void()>& iAction);
     bool DialogOffered(TDBMainFormDialog iDialog) const;
     QList<QPair<QAction*, TDBMainFormDialog>> fDialogActions;
+    QList<QAction*> fViewActions;
+    QTimer* fAutoSaveTimer = nullptr;
     // The named actions, collected on first use.
     mutable QHash<QString, QAction*> fActions;
 

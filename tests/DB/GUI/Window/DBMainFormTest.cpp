@@ -1075,3 +1075,36 @@ TEST_F(DBMainFormTest, ClosingAsksAboutTheHoursChangesAndTheGridFollowsTheDouble
     EXPECT_TRUE(form->close());
     EXPECT_EQ(asked, 2);
 }
+
+TEST_F(DBMainFormTest, ThePlaylistTabsViewEntriesFollowAndWriteTheWindowsSettings)
+{
+    const QString section = QStringLiteral("DBMain DB1");
+    fConfig->WriteOnOff(QStringLiteral("preferences"), section, QStringLiteral("PlaylistAttributes"), true);
+    fConfig->WriteOnOff(QStringLiteral("preferences"), section, QStringLiteral("FixedTimeSoftWait"), true);
+    fConfig->WriteOnOff(QStringLiteral("preferences"), section, QStringLiteral("PlaylistAutoSave"), true);
+    {
+        const auto form = Open();
+        TDBPlaylistPage* page = form->PlaylistPage();
+        QStringList captions;
+        for (QMenu* menu : form->MenuBar()->findChildren<QMenu*>())
+            if (menu->title() == QLatin1String("View"))
+                for (QAction* action : menu->actions())
+                    captions << action->text();
+        for (const char* caption : {"Playlist Attributes", "Hour Navigation Buttons", "Wait for hard fixed time items",
+                                    "Wait for soft fixed time items", "Auto Save Playlist", "Select Playlist Columns..."})
+            EXPECT_TRUE(captions.contains(QString::fromLatin1(caption))) << caption;
+        form->UpdateActions();
+        EXPECT_TRUE(page->Action(QStringLiteral("acViewPlaylistAttributes"))->isChecked());
+        EXPECT_TRUE(page->Action(QStringLiteral("acViewPlaylistHourButtons"))->isChecked());
+        EXPECT_TRUE(page->Action(QStringLiteral("acPlaylistAutoSave"))->isChecked());
+        EXPECT_EQ(page->Editor().Content()->GetBacktimingOptions(), (TBacktimingOptions{btoWaitHard, btoWaitSoft}));
+        page->Action(QStringLiteral("acFixedTimeWaitHard"))->trigger();
+        EXPECT_EQ(page->Editor().Content()->GetBacktimingOptions(), TBacktimingOptions{btoWaitSoft});
+        page->Action(QStringLiteral("acViewPlaylistHourButtons"))->trigger();
+        EXPECT_FALSE(page->HourButtonsPanel()->isVisibleTo(page));
+    }
+    for (const auto& [key, on] : {std::pair{"PlaylistAttributes", true}, std::pair{"PlaylistHourButtons", false},
+                                  std::pair{"FixedTimeHardWait", false}, std::pair{"FixedTimeSoftWait", true},
+                                  std::pair{"PlaylistAutoSave", true}})
+        EXPECT_EQ(fConfig->ReadOnOff(QStringLiteral("preferences"), section, QString::fromLatin1(key), !on), on) << key;
+}
