@@ -5,6 +5,7 @@
 #include "Foundation/FileTools.h"
 #include "GUI/Support/X11DragTestSupport.h"
 #include "Support/ExternalProcess.h"
+#include "app/RunModeX11Support.h"
 
 #include <QDir>
 #include <QProcess>
@@ -119,6 +120,9 @@ TEST_F(ConfigRunModeX11Test, PlaylistsAndPlayersAreEditedAndSavedAndCancelCanBeT
     ASSERT_FALSE(window.isEmpty()) << fProgram.readAll().constData();
     RunExternal(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     ASSERT_TRUE(WaitForFocus(XDoToolOutput({QStringLiteral("getwindowname"), window})));
+    // The README's picture of the configuration program (only the picture waits for the first paint).
+    QThread::msleep(1500);
+    EXPECT_TRUE(RunModeX11::GrabScreen(fDisplay, QStringLiteral(KESTROVA_SCREENSHOT_CONFIG)));
 
     // "Playlists": three of them.
     Keys({QStringLiteral("Down"), QStringLiteral("Tab"), QStringLiteral("ctrl+a")});

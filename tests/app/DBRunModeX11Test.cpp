@@ -85,13 +85,18 @@ protected:
     QString ConfigFolder() const { return QDir(fRoot.path()).filePath(QStringLiteral("config")); }
 
     // Runs the window on one database until its caption shows, then ends the session.
-    QString RunUntilShown(const QString& iDatabaseID, const QString& iCaption)
+    QString RunUntilShown(const QString& iDatabaseID, const QString& iCaption, const QString& iScreenshot = {})
     {
         QProcess* program = fPrograms.Start(fDisplay, fRuntime.path(),
                                             {QStringLiteral("-mode"), QStringLiteral("db"), QStringLiteral("-rootfolder"),
                                              fRoot.path(), QStringLiteral("-db"), iDatabaseID});
         const QStringList windows = RunModeX11::FindWindows(QString(iCaption).replace(u"\\"_qs, u"\\\\"_qs) + u"$"_qs, 120000);
         QString found = windows.isEmpty() ? QString() : XDoToolOutput({QStringLiteral("getwindowname"), windows.first()}).trimmed();
+        if (!found.isEmpty() && !iScreenshot.isEmpty()) {
+            // Only the picture waits for the first paint; nothing is judged by it.
+            QThread::msleep(1500);
+            EXPECT_TRUE(RunModeX11::GrabScreen(fDisplay, iScreenshot));
+        }
         QStringList seen;
         if (found.isEmpty())
             for (const QString& window : RunModeX11::FindWindows(QStringLiteral("."), 1000))
@@ -137,7 +142,8 @@ protected:
 TEST_F(DBRunModeX11Test, TheCaptionNamesTheStationOnlyWithSeveralAndEachDatabaseKeepsItsSettings)
 {
     // The instance's name (if any) stands in front of the caption.
-    EXPECT_TRUE(RunUntilShown(fIDs[0], QStringLiteral("KestrovaDB - Library 0 - News\\North"))
+    EXPECT_TRUE(RunUntilShown(fIDs[0], QStringLiteral("KestrovaDB - Library 0 - News\\North"),
+                              QStringLiteral(KESTROVA_SCREENSHOT_DATABASE))
                     .endsWith(QStringLiteral("KestrovaDB - Library 0 - News\\North")));
     EXPECT_TRUE(RunUntilShown(fIDs[1], QStringLiteral("KestrovaDB - Library 1")).endsWith(QStringLiteral("KestrovaDB - Library 1")))
         << "one station: no station in the caption";

@@ -118,4 +118,19 @@ inline QString StartWindowManager(QProcess& ioProcess, const QString& iDisplay, 
     return QStringLiteral("no window manager on %1 after %2 attempts: %3").arg(iDisplay).arg(attempts).arg(output);
 }
 
+#ifdef KESTROVA_X11_WINDOW_TOOL
+// The whole test screen as a PNG (the README's pictures are such grabs).
+inline bool GrabScreen(const QString& iDisplay, const QString& iFile)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), iDisplay);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(KESTROVA_X11_WINDOW_TOOL), {QStringLiteral("grab"), iFile});
+    return tool.waitForFinished(X11DragTest::cTimeout) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
+#endif
+
 } // namespace RunModeX11
