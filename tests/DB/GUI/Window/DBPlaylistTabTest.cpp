@@ -300,6 +300,10 @@ TEST_F(DBPlaylistTabTest, AFailedLoadKeepsTheShownHourAndGoToReloadsAfterCancel)
 
     // "Go To..." runs the window's registered dialog; Cancel reloads the hour.
     RegisterDBMainFormDialog(dmdSelectPlaylist, [](TDBMainForm&) { return false; });
+    const std::unique_ptr<int, void (*)(int*)> unregister(new int(0), [](int* iValue) {
+        RegisterDBMainFormDialog(dmdSelectPlaylist, nullptr);
+        delete iValue;
+    });
     QList<TDBMainFormDialog> run;
     bool choose = false;
     page->RunWindowDialog = [&](TDBMainFormDialog iDialog) {
@@ -316,7 +320,6 @@ TEST_F(DBPlaylistTabTest, AFailedLoadKeepsTheShownHourAndGoToReloadsAfterCancel)
     page->Action(QStringLiteral("acPlaylistGoTo"))->trigger();
     EXPECT_EQ(page->Editor().Slot(), fMidnight);
     EXPECT_EQ(run, (QList<TDBMainFormDialog>{dmdSelectPlaylist, dmdSelectPlaylist}));
-    RegisterDBMainFormDialog(dmdSelectPlaylist, nullptr);
 }
 
 TEST_P(DBPlaylistTabEnginesTest, SubPlaylistTabsShowOnlyWithSeveralAndFollowTheGuard)
@@ -425,6 +428,21 @@ TEST_F(DBPlaylistTabTest, InsertedItemsGoToTheFocusedRowAndSaveGatesByTheUserLev
     TPlaylistVersionInfo version;
     EXPECT_EQ(Titles(NewAccess()->GetPlaylist(fLate, QStringLiteral("1"), 0, version).Get()),
               (QStringList{"First", "Inserted", "Second"}));
+}
+
+TEST_F(DBPlaylistTabTest, TheMixEditorOpensOnlyWithTheModesItems)
+{
+    StoreHour(fLate, {QStringLiteral("One"), QStringLiteral("Two")});
+    const auto page = OpenPage();
+    page->ShowHour(fLate);
+    page->Grid()->SyncNodes();
+    // Nothing focused: the neighbour modes have no items, nothing opens.
+    page->OpenMixEditor(memPreviousAndThis);
+    page->OpenMixEditor(memSelection);
+    EXPECT_EQ(page->MixEditor(), nullptr);
+    page->SetMixEditorMode(memThisAndNext);
+    EXPECT_TRUE(page->MixEditorModeMenu()->actions().at(int(memThisAndNext))->isChecked());
+    EXPECT_FALSE(page->MixEditorModeMenu()->actions().at(int(memSelection))->isChecked());
 }
 
 TEST_F(DBPlaylistTabTest, TheRecordedVoiceTrackFollowsItemAOrIsAppended)
@@ -714,6 +732,22 @@ TEST_F(DBPlaylistGridTest, ThePopupOffersWhatTheSelectionAllowsAndDeletionsAskBy
     EXPECT_FALSE(asking.GetDeleteConfirmation());
     customized->SetItemType(pitNews);
     EXPECT_TRUE(asking.GetDeleteConfirmation());
+}
+
+TEST_F(DBPlaylistGridTest, CreateContainerHoldsCopiesOfTheSelectionAtItsFirstRow)
+{
+    for (const char* title : {"One", "Two", "Three"})
+        fPlaylist->Add(Own(QString::fromLatin1(title)).Get());
+    fGrid->SyncNodes();
+    fGrid->selectionModel()->select(fGrid->Model()->IndexOf(Row(1)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    fGrid->selectionModel()->select(fGrid->Model()->IndexOf(Row(2)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    fGrid->CreateContainer(false);
+    ASSERT_EQ(fPlaylist->GetCount(), 4);
+    const TRef<IContainerPlaylistItem> container = Query<IContainerPlaylistItem>(fPlaylist->GetItem(1).Get());
+    ASSERT_TRUE(container);
+    EXPECT_EQ(Titles(container->GetPlaylist().Get()), (QStringList{"Two", "Three"}));
+    EXPECT_NE(container->GetPlaylist()->GetItem(0).Get(), fPlaylist->GetItem(2).Get()) << "copies, the selection stays";
+    EXPECT_EQ(fPlaylist->GetItem(2)->GetTitle(), QStringLiteral("Two"));
 }
 
 TEST_F(DBPlaylistGridTest, AHeaderClickKeepsThePlaylistOrder)
