@@ -96,8 +96,8 @@ QString Tr(const char* iText) { return QCoreApplication::translate("Kestrova", i
 const QString cPreferences = QStringLiteral("preferences");
 constexpr int cInboxInterval = 10000;
 
-// Settings of the playlist editor and of the panels it owns: kept as read
-// so a window without that editor does not reset them.
+// Settings of the playlist editor and of the panels it owns, read with the
+// window's; those the Playlist tab does not take over are kept as read.
 const QStringList cPlaylistSettings = {QStringLiteral("MixEditorMode"),      QStringLiteral("AutoAutoMix"),
                                        QStringLiteral("PlaylistAttributes"), QStringLiteral("PlaylistHourButtons"),
                                        QStringLiteral("FixedTimeHardWait"),  QStringLiteral("FixedTimeSoftWait"),
@@ -365,16 +365,20 @@ void TDBMainForm::BuildLibrary(QWidget* iPage)
     preview->addWidget(fPFLTime);
     // The double-click mode: one button down. Inserting into the playout
     // only exists in the window opened from it; inserting into a playlist
-    // needs the playlist editor, which is not part of this window.
+    // puts copies into the Playlist tab's hour.
     auto* clickModes = new QButtonGroup(this);
     QList<QPair<QString, QString>> clickModeHints = {
         {QStringLiteral("Edit"), Tr("Double-clicking an item opens its Properties dialog")},
         {QStringLiteral("PFL"), Tr("Double-clicking an item starts playback")}};
     if (fSubWindow)
         clickModeHints.append({QStringLiteral("InsertPlayout"), Tr("Double-clicking an item inserts it into playout")});
+    clickModeHints.append({QStringLiteral("InsertPlaylist"), Tr("Double-clicking an item inserts it into playlist")});
     for (const auto& [mode, hint] : std::as_const(clickModeHints)) {
         auto* tool = new QToolButton(right);
-        tool->setText(mode == QLatin1String("Edit") ? Tr("Edit") : mode == QLatin1String("PFL") ? Tr("Listen") : Tr("Insert"));
+        tool->setText(mode == QLatin1String("Edit")             ? Tr("Edit")
+                      : mode == QLatin1String("PFL")            ? Tr("Listen")
+                      : mode == QLatin1String("InsertPlaylist") ? Tr("To Playlist")
+                                                                : Tr("Insert"));
         tool->setToolTip(hint);
         tool->setCheckable(true);
         tool->setProperty("mode", mode);
@@ -1437,12 +1441,13 @@ void TDBMainForm::ImportLibrary()
 
 void TDBMainForm::SetDoubleClickMode(const QString& iMode)
 {
-    // The insert modes need the playlist editor or the playout in this
-    // window; they stay stored as read so a window with them keeps its choice.
+    // Inserting into the playout needs the playout in this window; the
+    // mode stays stored as read so a window with it keeps its choice.
     static const QStringList known = {QStringLiteral("Edit"), QStringLiteral("PFL"), QStringLiteral("InsertPlaylist"),
                                       QStringLiteral("InsertPlayout")};
     fDoubleClickMode = known.contains(iMode) ? iMode : QStringLiteral("Edit");
     const bool hasButton = fDoubleClickMode == QLatin1String("PFL") ||
+                           fDoubleClickMode == QLatin1String("InsertPlaylist") ||
                            (fDoubleClickMode == QLatin1String("InsertPlayout") && fSubWindow);
     const QString shown = hasButton ? fDoubleClickMode : QStringLiteral("Edit");
     for (QToolButton* button : std::as_const(fClickModeButtons))
@@ -1459,6 +1464,9 @@ void TDBMainForm::ItemDoubleClicked()
     } else if (fDoubleClickMode == QLatin1String("InsertPlayout")) {
         if (OnInsertItems)
             Guarded([this] { OnInsertItems(this, fItemList->GetSelection(nullptr).Get()); });
+    } else if (fDoubleClickMode == QLatin1String("InsertPlaylist")) {
+        if (UserLevel() >= dbulDJ)
+            Guarded([this] { fPlaylistPage->InsertCopies(fItemList->GetSelection(nullptr).Get()); });
     } else
         Guarded([&] { EditItem(fItemList->GetDatabaseID(rows.first())); });
 }

@@ -10,8 +10,8 @@
 // synchronises storages; the status bar counts rows and shows the window's own progress
 // while the lists load. Remote commands reach it through its message queue:
 // "DB EDIT <id>" opens (or brings back) the item's properties dialog, whose
-// read-only gating follows the user level; "VT OPEN" is for the playlist
-// editor and only acts on the active window.
+// read-only gating follows the user level; "VT OPEN" opens the Playlist
+// tab's voice-track recorder and only acts on the active window.
 //
 // Settings live in "DBMain <database ID>" of the category "preferences",
 // the library's columns in "DBMainLibrary <database ID>" and the position
@@ -124,7 +124,7 @@ public:
         std::function<QString(const QString& iProposedName)> AskCopyName;
         // "Select Export Format": the chosen index, -1 for Cancel.
         std::function<int(const QStringList& iFormats, int iSelected)> ChooseExportFormat;
-        // Runs the voice-track recorder; empty while the playlist editor is not part of this window.
+        // Runs the voice-track recorder ("VT OPEN"); the Playlist tab's by default.
         std::function<void()> RunVoiceTrack;
         // The script "Run Script..." runs, empty for Cancel.
         std::function<QString()> PickScriptFile;
@@ -188,9 +188,9 @@ public:
     void OpenNewItem(IPlaylistItem* iItem);
     // A copy of the first selected item in the list's folder; file items refused.
     void DuplicateSelectedItem();
-    // The double click on a list row by the chosen mode: "Edit", "PFL" or,
-    // in the window opened from the playout, "InsertPlayout"; "InsertPlaylist"
-    // is kept as stored and opens the dialog while the window has no playlist editor.
+    // The double click on a list row by the chosen mode: "Edit", "PFL",
+    // "InsertPlaylist" (copies into the Playlist tab's hour, from the DJ
+    // level) or, in the window opened from the playout, "InsertPlayout".
     QString DoubleClickMode() const { return fDoubleClickMode; }
     void SetDoubleClickMode(const QString& iMode);
     void ItemDoubleClicked();
@@ -330,7 +330,7 @@ private:
     int fInboxCount = 0;
     TDBFilterMode fFilterMode = fmSearch;
     QString fDoubleClickMode;
-    // Settings of the playlist editor, kept as read until it is part of the window.
+    // Settings of the playlist editor the window does not use itself, kept as read.
     QHash<QString, QString> fPassThroughSettings;
 
     TRef<TDBMainFormProgressProvider> fProgressProvider;

@@ -585,6 +585,12 @@ void TDBPlaylistPage::InsertItem(IPlaylistItem* iItem)
         fEditor->Content()->Add(iItem);
 }
 
+void TDBPlaylistPage::InsertCopies(IPlaylist* iItems)
+{
+    for (int index = 0; iItems && index < iItems->GetCount(); ++index)
+        InsertItem(QueryForced<IPlaylistItem>(iItems->GetItem(index)->Clone().Get()).Get());
+}
+
 QString TDBPlaylistPage::AttributesText() const
 {
     const IStrings* attributes = fEditor->Info().Attributes.Get();

@@ -89,6 +89,8 @@ public:
     void DeleteSelected();
     void InsertNewItem(IFactoryClass* iClass);
     void InsertItem(IPlaylistItem* iItem);
+    // Copies of iItems, in their order, at the grid's insert position.
+    void InsertCopies(IPlaylist* iItems);
     void EditAttributes();
     void OpenMixEditor(TMixEditorMode iMode);
     void SetMixEditorMode(TMixEditorMode iMode);

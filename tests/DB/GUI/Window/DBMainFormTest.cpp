@@ -509,7 +509,7 @@ TEST_F(DBMainFormTest, TheDoubleClickModeChoosesBetweenTheDialogAndThePreviewAnd
     FileItem(QStringLiteral("7"));
     {
         const auto form = Open();
-        ASSERT_EQ(form->ClickModeButtons().size(), 2);
+        ASSERT_EQ(form->ClickModeButtons().size(), 3);
         EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("Edit"));
         EXPECT_TRUE(form->ClickModeButtons()[0]->isChecked());
         ShowRows(*form, {"7"});
@@ -520,6 +520,13 @@ TEST_F(DBMainFormTest, TheDoubleClickModeChoosesBetweenTheDialogAndThePreviewAnd
         EXPECT_FALSE(form->ClickModeButtons()[0]->isChecked());
         form->ItemDoubleClicked();
         EXPECT_EQ(form->EditItemForms().size(), 1) << "the preview mode opens no dialog";
+        // The Playlist tab's hour takes copies (the tab's own tests check them).
+        form->ClickModeButtons()[2]->click();
+        EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("InsertPlaylist"));
+        EXPECT_EQ(form->ClickModeButtons()[2]->toolTip(), QStringLiteral("Double-clicking an item inserts it into playlist"));
+        form->ItemDoubleClicked();
+        EXPECT_EQ(form->EditItemForms().size(), 1) << "the insert mode opens no dialog";
+        form->ClickModeButtons()[1]->click();
     }
     EXPECT_EQ(fConfig->ReadString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"),
                                   QStringLiteral("DoubleClickMode"), {}),
@@ -707,13 +714,13 @@ TEST_F(DBMainFormTest, OnlyTheWindowOpenedFromThePlayoutInsertsIntoIt)
     {
         const auto form = Open();
         EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("Edit")) << "no playout to insert into";
-        EXPECT_EQ(form->ClickModeButtons().size(), 2);
+        EXPECT_EQ(form->ClickModeButtons().size(), 3);
     }
     fConfig->WriteString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"), QStringLiteral("DoubleClickMode"),
                          QStringLiteral("InsertPlayout"));
     const std::unique_ptr<TDBMainForm> sub(TDBMainForm::CreateAsSubWindow(nullptr, fAccess.Get(), &fEnvironment.Instance()));
     sub->Hooks.ShowMessage = [this](const QString& iText) { fMessages << iText; };
-    ASSERT_EQ(sub->ClickModeButtons().size(), 3);
+    ASSERT_EQ(sub->ClickModeButtons().size(), 4);
     EXPECT_EQ(sub->DoubleClickMode(), QStringLiteral("InsertPlayout"));
     EXPECT_TRUE(sub->ClickModeButtons()[2]->isChecked());
     ShowRows(*sub, {"7"});

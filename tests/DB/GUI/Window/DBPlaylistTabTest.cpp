@@ -252,6 +252,16 @@ TEST_P(DBPlaylistTabEnginesTest, NextAtElevenLoadsMidnightOfTheNextDayAndTheShow
     page->Action(QStringLiteral("acPlaylistPrevious"))->trigger();
     page->Action(QStringLiteral("acPlaylistPrevious"))->trigger();
     EXPECT_EQ(page->Editor().Slot(), TDateTime::Encode(TDateTimeParts{2024, 3, 6, 3, 0, 0, 0}));
+    // The hour picked in the combo box, on the picker's day.
+    page->HourCombo()->setCurrentIndex(17);
+    emit page->HourCombo()->activated(17);
+    EXPECT_EQ(page->Editor().Slot(), TDateTime::Encode(TDateTimeParts{2024, 3, 6, 17, 0, 0, 0}));
+    EXPECT_EQ(CheckedHour(*page), 17);
+    // "Now" is the hour the clock is in (read on both sides of the click).
+    const TDateTime before = TDBPlaylistEditor::SnapToHour(TDateTime(TDateTime::Now().Value() - 1.0 / 48));
+    page->NowButton()->click();
+    const TDateTime after = TDBPlaylistEditor::SnapToHour(TDateTime(TDateTime::Now().Value() - 1.0 / 48));
+    EXPECT_TRUE(page->Editor().Slot() == before || page->Editor().Slot() == after);
     EXPECT_TRUE(fErrors.isEmpty()) << fErrors.join(u'\n').toStdString();
 }
 
@@ -418,6 +428,15 @@ TEST_F(DBPlaylistTabTest, InsertedItemsGoToTheFocusedRowAndSaveGatesByTheUserLev
     EXPECT_FALSE(page->Action(QStringLiteral("acPlaylistSave"))->isEnabled());
     EXPECT_FALSE(page->InsertMenu()->menuAction()->isEnabled());
     EXPECT_TRUE(page->Grid()->ReadOnly());
+
+    // Library items double-clicked into the hour go in as copies, in order.
+    const TRef<IPlaylist> library = PlaylistOf({QStringLiteral("Lib 1"), QStringLiteral("Lib 2")});
+    page->Grid()->SyncNodes();
+    page->Grid()->SetFocusedListItem(page->Editor().Content()->GetItem(2).Get());
+    page->InsertCopies(library.Get());
+    EXPECT_EQ(Titles(page->Editor().Content()), (QStringList{"First", "Inserted", "Lib 1", "Lib 2", "Second"}));
+    EXPECT_NE(page->Editor().Content()->GetItem(2).Get(), library->GetItem(0).Get());
+    page->Editor().Content()->DeleteRange(2, 3);
 
     // A cancelled properties dialog inserts nothing.
     page->Hooks.EditNewItem = [](IPlaylistItem*) { return false; };
