@@ -231,6 +231,9 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     for (const QString& key : TDBPlaylistPage::ViewSettingKeys())
         fPassThroughSettings.remove(key);
     fPlaylistPage->ReadViewSettings(Instance() ? Instance()->GetConfig() : nullptr, fPreferencesSection);
+    if (IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr)
+        LoadTreeColumns(*config, cPreferences, QStringLiteral("DBMainPlaylist %1").arg(fDatabaseID),
+                        *fPlaylistPage->Grid()->header(), QString());
     fPlaylistPage->AddViewEntries(fViewMenu);
     fPages->addTab(fPlaylistPage, Tr("Playlist"));
     fPlaylistPage->ShowHour(TDateTime::Now());
@@ -880,8 +883,11 @@ void TDBMainForm::WriteSettings()
     write(QStringLiteral("FilterMode"), TEnum<TDBFilterMode>::ToKey(fFilterMode));
     for (auto it = fPassThroughSettings.cbegin(); it != fPassThroughSettings.cend(); ++it)
         write(it.key(), it.value());
-    if (fPlaylistPage)
+    if (fPlaylistPage) {
         fPlaylistPage->WriteViewSettings(config, fPreferencesSection);
+        SaveTreeColumns(*config, cPreferences, QStringLiteral("DBMainPlaylist %1").arg(fDatabaseID),
+                        *fPlaylistPage->Grid()->header(), QString());
+    }
     config->Flush();
 }
 

@@ -1109,6 +1109,14 @@ TEST_F(DBMainFormTest, ThePlaylistTabsViewEntriesFollowAndWriteTheWindowsSetting
         EXPECT_EQ(page->Editor().Content()->GetBacktimingOptions(), TBacktimingOptions{btoWaitSoft});
         page->Action(QStringLiteral("acViewPlaylistHourButtons"))->trigger();
         EXPECT_FALSE(page->HourButtonsPanel()->isVisibleTo(page));
+        // The grid's columns are kept per database.
+        page->Grid()->setColumnHidden(page->Grid()->FirstMarkerColumn() + 2, false);
+    }
+    {
+        const auto form = Open();
+        TDBMainTextPlaylistTreeView* grid = form->PlaylistPage()->Grid();
+        EXPECT_FALSE(grid->isColumnHidden(grid->FirstMarkerColumn() + 2));
+        EXPECT_TRUE(grid->isColumnHidden(grid->FirstMarkerColumn() + 1));
     }
     for (const auto& [key, on] : {std::pair{"PlaylistAttributes", true}, std::pair{"PlaylistHourButtons", false},
                                   std::pair{"FixedTimeHardWait", false}, std::pair{"FixedTimeSoftWait", true},
