@@ -769,6 +769,23 @@ TEST_F(DBPlaylistGridTest, CreateContainerHoldsCopiesOfTheSelectionAtItsFirstRow
     EXPECT_EQ(fPlaylist->GetItem(2)->GetTitle(), QStringLiteral("Two"));
 }
 
+TEST_F(DBPlaylistGridTest, ResetGivesCustomizedItemsTheLibrarysDataBack)
+{
+    const qint32 id = fLibrary.AddFile(QStringLiteral("Artist"), QStringLiteral("Library title"));
+    const TRef<IPlaylistItem> item = fAccess->CreatePlaylistItem(QString::number(id), false);
+    ASSERT_TRUE(item);
+    item->SetTitle(QStringLiteral("Edited title"));
+    item->SetCustomized(true);
+    fPlaylist->Add(item.Get());
+    fGrid->SyncNodes();
+    fGrid->SetFocusedListItem(item.Get());
+    fGrid->PopupMenuPopup();
+    ASSERT_TRUE(fGrid->MenuAction(QStringLiteral("Reset"))->isVisible());
+    fGrid->MenuAction(QStringLiteral("Reset"))->trigger();
+    EXPECT_EQ(fPlaylist->GetItem(0)->GetTitle(), QStringLiteral("Library title"));
+    EXPECT_FALSE(fPlaylist->GetItem(0)->GetCustomized());
+}
+
 TEST_F(DBPlaylistGridTest, AHeaderClickKeepsThePlaylistOrder)
 {
     for (const char* title : {"Bravo", "Alpha", "Charlie"})
