@@ -6,6 +6,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "DB/DBAccess.h"
 #include "DB/DBLibraryImporterIntf.h"
+#include "DB/GUI/Forms/Exchange/DBImportPreviewForm.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Foundation/StringsAdapter.h"
@@ -108,4 +109,17 @@ void RunLibraryImport(IInstanceData* iInstance, TDBAccess& iAccess, const TLibra
         throw;
     }
     reload();
+}
+
+bool PreviewLibraryImport(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase, IInterface* iContext,
+                          IPlaylist* iModified, IPlaylist* iNew, TLibraryImportChoice& oChoice,
+                          const std::function<int(TDBImportPreviewForm& iForm)>& iRun)
+{
+    TDBImportPreviewForm form(iOwner, iNew, iModified, iDatabase, iContext, iInstance);
+    if ((iRun ? iRun(form) : form.exec()) != QDialog::Accepted)
+        return false;
+    oChoice.AddUnidentified = form.GetAddNew();
+    oChoice.ItemType = form.GetAddType();
+    oChoice.Folder = form.GetAddFolder();
+    return true;
 }

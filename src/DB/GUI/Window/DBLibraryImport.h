@@ -9,10 +9,14 @@
 
 #include <functional>
 
+class IDBAccess;
 class IInstanceData;
+class IInterface;
 class IPlaylist;
 class IProgressIndicator;
 class TDBAccess;
+class TDBImportPreviewForm;
+class QWidget;
 
 // What the preview decided for the new items.
 struct TLibraryImportChoice
@@ -37,3 +41,9 @@ struct TLibraryImportHooks
 // iReload runs at the end whatever the saving did.
 void RunLibraryImport(IInstanceData* iInstance, TDBAccess& iAccess, const TLibraryImportHooks& iHooks,
                       const std::function<void()>& iReload);
+
+// The "Import Preview" dialog on the two lists: false for Cancel, else its
+// choices in oChoice. iRun runs the dialog (default exec()).
+bool PreviewLibraryImport(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase, IInterface* iContext,
+                          IPlaylist* iModified, IPlaylist* iNew, TLibraryImportChoice& oChoice,
+                          const std::function<int(TDBImportPreviewForm& iForm)>& iRun = {});

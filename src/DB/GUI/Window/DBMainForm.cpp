@@ -236,6 +236,8 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
                         *fPlaylistPage->Grid()->header(), QString());
     fPlaylistPage->AddViewEntries(fViewMenu);
     fPages->addTab(fPlaylistPage, Tr("Playlist"));
+    connect(fPlaylistPage->ImportMenu()->addAction(Tr("Playlist Contents...")), &QAction::triggered, this,
+            [this] { Guarded([this] { ImportPlaylistContents(); }); });
     fPlaylistPage->ShowHour(TDateTime::Now());
     Hooks.RunVoiceTrack = [this] { fPlaylistPage->VoiceTrack(); };
     fPlaylistPage->RunWindowDialog = [this](TDBMainFormDialog iDialog) { return RunDialog(iDialog); };
@@ -1434,15 +1436,27 @@ void TDBMainForm::ImportLibrary()
             return MakeRef<TProgressFormIndicator>(this, false, acAlways, iTitle, fContext.Get(), Instance());
         };
     if (!hooks.Preview)
-        // Until the preview dialog is there: the counts, and Yes saves the
-        // modified items (new ones are not added).
-        hooks.Preview = [this](IPlaylist* iModified, IPlaylist* iNew, TLibraryImportChoice&) {
-            return Ask(Tr("%1 library items were changed and %2 items were not found in the library. "
-                               "Save the changed items?")
-                          .arg(iModified->GetCount())
-                          .arg(iNew->GetCount()), true);
+        hooks.Preview = [this](IPlaylist* iModified, IPlaylist* iNew, TLibraryImportChoice& oChoice) {
+            return PreviewLibraryImport(this, Instance(), fDBAccess.Get(), fContext.Get(), iModified, iNew, oChoice);
         };
     RunLibraryImport(Instance(), Access(), hooks, [this] { ReloadLibrary(); });
+}
+
+void TDBMainForm::ImportPlaylistContents()
+{
+    TPlaylistContentsImportHooks hooks = Hooks.PlaylistContentsImport;
+    if (!hooks.Progress)
+        hooks.Progress = [this](const QString& iTitle) -> TRef<IProgressIndicator> {
+            return MakeRef<TProgressFormIndicator>(this, false, acAlways, iTitle, fContext.Get(), Instance());
+        };
+    if (!hooks.AskYesNo)
+        hooks.AskYesNo = [this](const QString& iQuestion) { return Ask(iQuestion); };
+    // Into the sub-playlist the tab shows; its hour is read again unless it holds edits.
+    TDBPlaylistEditor& editor = fPlaylistPage->Editor();
+    const TDBSlotPlaylistsSaveResult saved = RunPlaylistContentsImport(
+        this, Instance(), fDBAccess.Get(), fContext.Get(), fCurrentStation, editor.SubPlaylist(), hooks);
+    if (saved.SavedPlaylists > 0 && !editor.Info().Changed())
+        fPlaylistPage->LoadSlot(editor.Slot(), editor.SubPlaylist(), true);
 }
 
 void TDBMainForm::SetDoubleClickMode(const QString& iMode)

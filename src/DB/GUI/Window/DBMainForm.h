@@ -27,6 +27,7 @@
 #include "DB/GUI/Window/DBLibraryImport.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/GUI/Window/DBMainFormProgressIndicator.h"
+#include "DB/GUI/Window/DBPlaylistContentsImport.h"
 #include "GUI/Skins/SkinManagerIntf.h"
 #include "GUI/Windows/BaseInstanceForm.h"
 #include "Foundation/ProgressIndicator.h"
@@ -132,6 +133,8 @@ public:
         TImportFilesInteractiveHooks Import;
         // The dialogs of "Import..." (the library importers).
         TLibraryImportHooks LibraryImport;
+        // The dialogs of the Playlist tab's "Playlist Contents...".
+        TPlaylistContentsImportHooks PlaylistContentsImport;
     };
     THooks Hooks;
 
@@ -225,6 +228,9 @@ public:
     void ExportSelection();
     // "Import...": a library importer's file, previewed, then saved.
     void ImportLibrary();
+    // "Playlist Contents..." of the Playlist tab: playlist files into hours
+    // of the current station; the shown hour is reloaded afterwards.
+    void ImportPlaylistContents();
 
     // Library commands.
     void SearchEnter();

@@ -26,7 +26,6 @@ enum TDBMainFormDialog {
     // import.
     dmdSelectPlaylist,
     dmdImportPlaylists,
-    dmdImportPlaylistContents,
     dmdExportPlaylists
 };
 

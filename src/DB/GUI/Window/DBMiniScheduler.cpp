@@ -86,6 +86,34 @@ TDBSlotAssignmentArray MiniSchedulerAssignments(IDBAccess* iDatabase, const QStr
     return result;
 }
 
+TDBSlotPlaylistsSaveResult SaveSlotPlaylists(IDBAccess* iDatabase, int iSubPlaylist, const TDBSlotPlaylists& iEntries,
+                                             bool iOverwritePrompt, const std::function<bool(const QString&)>& iAsk)
+{
+    TDBSlotPlaylistsSaveResult result;
+    const auto stored = [&](const TDBSlotPlaylistsEntry& iEntry) {
+        TPlaylistVersionInfo version;
+        const TRef<IPlaylist> playlist = iDatabase->GetPlaylist(iEntry.Slot, iEntry.Station, iSubPlaylist, version);
+        return playlist && playlist->GetCount() > 0;
+    };
+    bool overwrite = true;
+    if (iOverwritePrompt) {
+        int existing = 0;
+        for (const TDBSlotPlaylistsEntry& entry : iEntries)
+            if (entry.Playlist && stored(entry))
+                ++existing;
+        if (existing > 0)
+            overwrite = iAsk(Tr("%1 of the playlists already exist. Overwrite them?").arg(existing));
+    }
+    for (const TDBSlotPlaylistsEntry& entry : iEntries) {
+        if (!entry.Playlist || (!overwrite && stored(entry)))
+            continue;
+        iDatabase->SavePlaylist(entry.Station, entry.Slot, iSubPlaylist, entry.Playlist.Get());
+        if (result.SavedPlaylists++ == 0)
+            result.FirstHour = entry.Slot;
+    }
+    return result;
+}
+
 TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
                                         const QString& iCurrentStation, int iSubPlaylist,
                                         const TDBMiniSchedulerHooks& iHooks)
@@ -166,33 +194,11 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
         generated += stationPlaylists;
     }
 
-    bool overwrite = true;
-    if (options.Contains(dbsroOverwritePrompt)) {
-        int existing = 0;
-        for (const TDBSlotPlaylistsEntry& entry : generated) {
-            if (!entry.Playlist)
-                continue;
-            TPlaylistVersionInfo version;
-            const TRef<IPlaylist> stored = iDatabase->GetPlaylist(entry.Slot, entry.Station, iSubPlaylist, version);
-            if (stored && stored->GetCount() > 0)
-                ++existing;
-        }
-        if (existing > 0)
-            overwrite = Ask(iOwner, iHooks, Tr("%1 of the playlists already exist. Overwrite them?").arg(existing));
-    }
-    for (const TDBSlotPlaylistsEntry& entry : generated) {
-        if (!entry.Playlist)
-            continue;
-        if (!overwrite) {
-            TPlaylistVersionInfo version;
-            const TRef<IPlaylist> stored = iDatabase->GetPlaylist(entry.Slot, entry.Station, iSubPlaylist, version);
-            if (stored && stored->GetCount() > 0)
-                continue;
-        }
-        iDatabase->SavePlaylist(entry.Station, entry.Slot, iSubPlaylist, entry.Playlist.Get());
-        if (result.SavedPlaylists++ == 0)
-            result.FirstHour = entry.Slot;
-    }
+    const TDBSlotPlaylistsSaveResult saved = SaveSlotPlaylists(
+        iDatabase, iSubPlaylist, generated, options.Contains(dbsroOverwritePrompt),
+        [&](const QString& iQuestion) { return Ask(iOwner, iHooks, iQuestion); });
+    result.SavedPlaylists = saved.SavedPlaylists;
+    result.FirstHour = saved.FirstHour;
     result.JumpToFirstHour = options.Contains(dbsroJumpToFirstHour) && result.SavedPlaylists > 0;
     if (options.Contains(dbsroDebugLogOpen))
         for (const QString& file : logFiles) {

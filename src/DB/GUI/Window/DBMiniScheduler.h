@@ -49,6 +49,20 @@ QVector<TDateTime> MiniSchedulerSlots(const TDBSchedulerParameters& iParameters)
 TDBSlotAssignmentArray MiniSchedulerAssignments(IDBAccess* iDatabase, const QString& iStation, int iSubPlaylist,
                                                 const QVector<TDateTime>& iSlots, bool iWithSpecial);
 
+struct TDBSlotPlaylistsSaveResult
+{
+    int SavedPlaylists = 0;
+    // The first saved slot.
+    TDateTime FirstHour;
+};
+
+// Saves the entries that have a playlist into their station's slots of
+// iSubPlaylist. With iOverwritePrompt the slots already holding a playlist
+// are counted first and iAsk decides once whether they are overwritten or
+// kept; without it they are overwritten.
+TDBSlotPlaylistsSaveResult SaveSlotPlaylists(IDBAccess* iDatabase, int iSubPlaylist, const TDBSlotPlaylists& iEntries,
+                                             bool iOverwritePrompt, const std::function<bool(const QString&)>& iAsk);
+
 TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
                                         const QString& iCurrentStation, int iSubPlaylist,
                                         const TDBMiniSchedulerHooks& iHooks = {});

@@ -264,8 +264,6 @@ void TDBPlaylistPage::BuildToolbar()
         fDialogActions.append({entry, iDialog});
     };
     dialogEntry(fImportMenu, Tr("Multiple Playlists..."), dmdImportPlaylists, [this] { ImportMultiplePlaylists(); });
-    dialogEntry(fImportMenu, Tr("Playlist Contents..."), dmdImportPlaylistContents,
-                [this] { ImportPlaylistContents(); });
     fToolbar->addAction(fImportMenu->menuAction());
     if (auto* button = qobject_cast<QToolButton*>(fToolbar->widgetForAction(fImportMenu->menuAction())))
         button->setPopupMode(QToolButton::InstantPopup);
@@ -501,12 +499,6 @@ void TDBPlaylistPage::ImportMultiplePlaylists()
         return;
     Guarded([&] { RunWindowDialog(dmdImportPlaylists); });
     LoadSlot(fEditor->Slot(), fEditor->SubPlaylist(), true);
-}
-
-void TDBPlaylistPage::ImportPlaylistContents()
-{
-    if (DialogOffered(dmdImportPlaylistContents))
-        Guarded([&] { RunWindowDialog(dmdImportPlaylistContents); });
 }
 
 void TDBPlaylistPage::ExportMultiplePlaylists()

@@ -111,7 +111,6 @@ public:
                             IPlaylistItem* iFinalB, IFilePlaylistItem* iFinalMic, IPlaylistItem* iVoiceTrack);
     void ImportSinglePlaylist();
     void ImportMultiplePlaylists();
-    void ImportPlaylistContents();
     void ExportThisPlaylist();
     void ExportMultiplePlaylists();
     // The unsaved-changes guard (closing the window runs it).
@@ -172,6 +171,8 @@ public:
     QLineEdit* AttributesEdit() const { return fAttributesEdit; }
     QPushButton* AttributesButton() const { return fAttributesButton; }
     QMenu* InsertMenu() const { return fInsertMenu; }
+    // The drop-down of the "Import" button; the window adds its imports.
+    QMenu* ImportMenu() const { return fImportMenu; }
     QMenu* MixEditorModeMenu() const { return fMixEditorModeMenu; }
     QAction* Action(const QString& iName) const;
     TMixEditorForm* MixEditor() const { return fMixEditor; }

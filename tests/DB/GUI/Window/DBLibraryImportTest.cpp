@@ -7,12 +7,20 @@
 #include "Classes/Objects/Module.h"
 #include "DB/Exchange/CSVLibraryExchange.h"
 #include "DB/Exchange/LibraryExchangeFixture.h"
+#include "DB/GUI/Forms/DBSelectFolderForm.h"
+#include "DB/GUI/Forms/Exchange/DBImportPreviewForm.h"
+#include "DB/GUI/Forms/Exchange/PreviewTextPlaylistTreeView.h"
 #include "DB/GUI/Forms/Exchange/TextLibraryExporters.h"
 #include "DB/GUI/Forms/InputQueryHistoryForm.h"
 #include "Playlist/Formats/M3UPlaylistExporter.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -93,6 +101,108 @@ TEST_F(DBLibraryImportTest, ImportSavesWhatThePreviewAccepts)
         fAccess->DeserializePlaylistItem(inFolder->AsArray()->GetItem(0)->AsObject().Get());
     EXPECT_EQ(added->GetTitle(), QStringLiteral("New one"));
     EXPECT_EQ(added->GetItemType(), pitJingle);
+}
+
+TEST_F(DBLibraryImportTest, ThePreviewShowsBothListsAndDecidesWhatIsAddedWhereKeptPerDatabase)
+{
+    ProvideClass(Instance().GetFactory(), ClassOf<TCSVDBImporter>(), 0);
+    const QString song = AddSong(QStringLiteral("A"), QStringLiteral("Song"));
+    const qint32 folder = fLibrary.AddFolder(QStringLiteral("Imported"));
+    const QString section = QStringLiteral("DBImportPreview ") + fAccess->GetDatabaseID();
+    ASSERT_NE(section, QStringLiteral("DBImportPreview "));
+    const auto setting = [&](const QString& iSection, const char* iKey) {
+        return fConfig->ReadString(QStringLiteral("preferences"), iSection, QString::fromLatin1(iKey),
+                                   QStringLiteral("<none>"));
+    };
+    const int itemsBefore = fLibrary.Count(QStringLiteral("SELECT COUNT(*) FROM items"));
+    std::function<int(TDBImportPreviewForm&)> runPreview;
+    TLibraryImportHooks hooks = Hooks(1, QStringLiteral("in.csv"));
+    hooks.Preview = [&](IPlaylist* iModified, IPlaylist* iNew, TLibraryImportChoice& oChoice) {
+        return PreviewLibraryImport(nullptr, &Instance(), fAccess.Get(), nullptr, iModified, iNew, oChoice,
+                                    runPreview);
+    };
+
+    // Nothing changed, five entries unknown: the grid starts on them; with
+    // the box off neither folder nor type can be chosen and nothing is added.
+    WriteText(QStringLiteral("in.csv"), "ID,Title\r\n,New 1\r\n,New 2\r\n,New 3\r\n,New 4\r\n,New 5\r\n");
+    runPreview = [&](TDBImportPreviewForm& iForm) {
+        EXPECT_EQ(iForm.windowTitle(), QStringLiteral("Import Preview"));
+        EXPECT_EQ(iForm.Tabs()->currentIndex(), 1);
+        EXPECT_EQ(iForm.Tabs()->tabText(0), QStringLiteral("Modified Items (0)"));
+        EXPECT_EQ(iForm.Tabs()->tabText(1), QStringLiteral("Unidentified Items (5)"));
+        EXPECT_EQ(iForm.TreeView()->Playlist()->GetCount(), 5);
+        EXPECT_EQ(iForm.TreeView()->PlaylistOptions(), TPreviewTextPlaylistTreeView::DefaultOptions());
+        EXPECT_TRUE(iForm.AddNewBox()->isChecked());
+        EXPECT_TRUE(iForm.FolderButton()->isEnabled());
+        iForm.AddNewBox()->setChecked(false);
+        EXPECT_FALSE(iForm.FolderButton()->isEnabled());
+        EXPECT_FALSE(iForm.TypeBox()->isEnabled());
+        iForm.OKButton()->click();
+        return iForm.result();
+    };
+    RunLibraryImport(&Instance(), *fAccess, hooks, {});
+    EXPECT_EQ(fLibrary.Count(QStringLiteral("SELECT COUNT(*) FROM items")), itemsBefore);
+    EXPECT_FALSE(fConfig->ReadOnOff(QStringLiteral("preferences"), section, QStringLiteral("AddNew"), true));
+
+    // One changed item and two unknown: the changed one is written, the new
+    // ones land in the folder chosen through "Select Folder" with the type.
+    WriteText(QStringLiteral("in.csv"), "ID,Title,Comment\r\n" + song.toUtf8() + ",Song,edited\r\n,New a,\r\n,New b,\r\n");
+    runPreview = [&](TDBImportPreviewForm& iForm) {
+        EXPECT_EQ(iForm.Tabs()->currentIndex(), 0);
+        EXPECT_EQ(iForm.Tabs()->tabText(0), QStringLiteral("Modified Items (1)"));
+        EXPECT_EQ(iForm.TreeView()->Playlist()->GetItem(0)->GetComment(), QStringLiteral("edited"));
+        iForm.Tabs()->setCurrentIndex(1);
+        EXPECT_EQ(iForm.TreeView()->Playlist()->GetCount(), 2);
+        EXPECT_FALSE(iForm.AddNewBox()->isChecked());
+        iForm.AddNewBox()->setChecked(true);
+        iForm.RunFolderPicker = [](TDBSelectFolderForm& iPicker) {
+            const QList<QTreeWidgetItem*> found =
+                iPicker.FolderTree()->findItems(QStringLiteral("Imported"), Qt::MatchExactly | Qt::MatchRecursive);
+            EXPECT_EQ(found.size(), 1);
+            if (found.isEmpty())
+                return int(QDialog::Rejected);
+            iPicker.FolderTree()->setCurrentItem(found.first());
+            return int(QDialog::Accepted);
+        };
+        iForm.FolderButton()->click();
+        EXPECT_EQ(iForm.FolderName()->text(), QStringLiteral("Imported"));
+        iForm.TypeBox()->setCurrentIndex(int(pitJingle));
+        iForm.OKButton()->click();
+        return iForm.result();
+    };
+    RunLibraryImport(&Instance(), *fAccess, hooks, {});
+    EXPECT_EQ(Item(song)->GetComment(), QStringLiteral("edited"));
+    const TRef<IPersistentStorage> inFolder = fLibrary.Request(QStringLiteral("GET"), QStringLiteral("/items"),
+                                                               {QStringLiteral("folder=%1").arg(folder)});
+    ASSERT_EQ(inFolder->AsArray()->GetCount(), 2);
+    for (int index = 0; index < 2; ++index) {
+        const TRef<IPlaylistItem> added =
+            fAccess->DeserializePlaylistItem(inFolder->AsArray()->GetItem(index)->AsObject().Get());
+        EXPECT_TRUE(added->GetTitle().startsWith(QStringLiteral("New "))) << added->GetTitle().toStdString();
+        EXPECT_EQ(added->GetItemType(), pitJingle);
+    }
+    EXPECT_EQ(setting(section, "AddFolder"), QString::number(folder));
+    EXPECT_EQ(setting(section, "AddType"), QStringLiteral("Jingle"));
+    EXPECT_NE(setting(QStringLiteral("DBImportPreview"), "TreeColumnWidths"), QStringLiteral("<none>"));
+    EXPECT_EQ(setting(QStringLiteral("DBImportPreview other"), "AddType"), QStringLiteral("<none>"));
+
+    // The next preview of this database opens with those choices; Cancel saves nothing.
+    WriteText(QStringLiteral("in.csv"), "ID,Title,Comment\r\n" + song.toUtf8() + ",Song,again\r\n,New c,\r\n");
+    runPreview = [&](TDBImportPreviewForm& iForm) {
+        EXPECT_TRUE(iForm.AddNewBox()->isChecked());
+        EXPECT_EQ(iForm.GetAddFolder(), QString::number(folder));
+        EXPECT_EQ(iForm.FolderName()->text(), QStringLiteral("Imported"));
+        EXPECT_EQ(iForm.GetAddType(), pitJingle);
+        iForm.reject();
+        return iForm.result();
+    };
+    RunLibraryImport(&Instance(), *fAccess, hooks, {});
+    EXPECT_EQ(Item(song)->GetComment(), QStringLiteral("edited"));
+    EXPECT_EQ(fLibrary.Request(QStringLiteral("GET"), QStringLiteral("/items"),
+                               {QStringLiteral("folder=%1").arg(folder)})
+                  ->AsArray()
+                  ->GetCount(),
+              2);
 }
 
 TEST_F(DBLibraryImportTest, CustomTextRepeatsAFormatAndAPlaylistExportPlays)

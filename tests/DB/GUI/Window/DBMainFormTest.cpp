@@ -11,6 +11,7 @@
 #include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
+#include "DB/GUI/Forms/Exchange/DBPlaylistImportSelectFilesForm.h"
 #include "DB/GUI/Forms/Playlists/DBPlaylistEditor.h"
 #include "DB/GUI/Forms/Playlists/DBTextPlaylistTreeView.h"
 
@@ -124,6 +125,33 @@ protected:
 };
 
 } // namespace
+
+TEST_F(DBMainFormTest, ThePlaylistTabsImportMenuOpensThePlaylistContentsImport)
+{
+    const auto form = Open();
+    QStringList titles;
+    form->Hooks.PlaylistContentsImport.RunSelectFiles = [&](TDBPlaylistImportSelectFilesForm& iDialog) {
+        titles << iDialog.windowTitle();
+        // No file and so no format chosen yet.
+        try {
+            iDialog.GetImporter();
+            ADD_FAILURE() << "an importer without a chosen format";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Invalid file format."));
+        }
+        return int(QDialog::Rejected);
+    };
+    QMenu* menu = form->PlaylistPage()->ImportMenu();
+    ASSERT_TRUE(menu);
+    QAction* contents = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Playlist Contents..."))
+            contents = action;
+    ASSERT_TRUE(contents);
+    contents->trigger();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Import Playlist Contents")});
+    EXPECT_TRUE(fMessages.isEmpty()) << fMessages.join(u'|').toStdString();
+}
 
 TEST_F(DBMainFormTest, StationGroupsTabsMenuAndCaption)
 {
