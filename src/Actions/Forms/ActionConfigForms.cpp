@@ -9,6 +9,7 @@
 #include "Actions/Forms/DatabaseActionConfigForms.h"
 #include "Actions/Forms/MixerActionConfigForm.h"
 #include "Actions/PlaylistActions.h"
+#include "Actions/SendEmailAction.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/FactoryClassAdapter.h"
 #include "Classes/Objects/FactoryIntf.h"
@@ -82,7 +83,8 @@ QList<TClass> ActionFormClasses()
 {
     return {ClassOf<TBaseActionConfigForm>(),           ClassOf<TBaseFileActionConfigForm>(),
             ClassOf<TPlaylistActionConfigForm>(),       ClassOf<TExecuteCommandActionConfigForm>(),
-            ClassOf<TDownloadFileActionConfigForm>(), ClassOf<TURLActionConfigForm>(),
+            ClassOf<TDownloadFileActionConfigForm>(), ClassOf<TSendEmailActionConfigForm>(),
+            ClassOf<TURLActionConfigForm>(),
             ClassOf<TStreamActionConfigForm>(), ClassOf<TActionCommandConfigForm>(),
             ClassOf<TActionListActionConfigForm>(), ClassOf<TActionsCueDataItemConfigForm>(),
             ClassOf<TComPortActionConfigForm>(), ClassOf<TMixerActionConfigForm>(),
@@ -314,6 +316,35 @@ TExecuteCommandActionConfigForm::TExecuteCommandActionConfigForm(QWidget* iOwner
 }
 
 TExecuteCommandActionConfigForm::~TExecuteCommandActionConfigForm() = default;
+
+// ---- TSendEmailActionConfigForm ----
+
+KV_DEFINE_CLASS(TSendEmailActionConfigForm, [](TClassInfoBuilder<TSendEmailActionConfigForm>& b) {
+    b.Attribute(SupportsObjectAttribute(ISendEmailAction::InterfaceID()));
+    b.Field("fRecipientEdit", &TSendEmailActionConfigForm::fRecipientEdit,
+            LinkToAttribute(QStringLiteral("Recipient"), QString(), 0));
+    b.Field("fSubjectEdit", &TSendEmailActionConfigForm::fSubjectEdit,
+            LinkToAttribute(QStringLiteral("Subject"), QString(), 0));
+    b.Field("fBodyEdit", &TSendEmailActionConfigForm::fBodyEdit, LinkToAttribute(QStringLiteral("Body"), QString(), 0));
+})
+
+TSendEmailActionConfigForm::TSendEmailActionConfigForm(QWidget* iOwner, IInterface* iContext,
+                                                       IInstanceData* iInstance)
+    : TBaseActionConfigForm(iOwner, iContext, iInstance)
+{
+    auto* page = new QWidget(Tabs());
+    auto* form = new QFormLayout(page);
+    fRecipientEdit = new QLineEdit(page);
+    fRecipientEdit->setPlaceholderText(Translated("(default recipient)"));
+    fSubjectEdit = new QLineEdit(page);
+    fBodyEdit = new QPlainTextEdit(page);
+    form->addRow(Translated("Recipient:"), fRecipientEdit);
+    form->addRow(Translated("Subject:"), fSubjectEdit);
+    form->addRow(Translated("Body:"), fBodyEdit);
+    AddPage(page, Translated("E-mail"));
+}
+
+TSendEmailActionConfigForm::~TSendEmailActionConfigForm() = default;
 
 // ---- TDownloadFileActionConfigForm ----
 

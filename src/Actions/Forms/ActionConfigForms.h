@@ -16,6 +16,7 @@
 #include <QList>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -134,6 +135,26 @@ private:
     QLineEdit* fPasswordEdit = nullptr;
     QLineEdit* fLocalFilenameEdit = nullptr;
     QComboBox* fDownloadTypeCombo = nullptr;
+};
+
+// The e-mail action: recipient (empty: the configured default recipient),
+// subject and body.
+class TSendEmailActionConfigForm : public TBaseActionConfigForm
+{
+    KV_CLASS(TSendEmailActionConfigForm, TBaseActionConfigForm)
+
+public:
+    TSendEmailActionConfigForm(QWidget* iOwner, IInterface* iContext, IInstanceData* iInstance);
+    ~TSendEmailActionConfigForm() override;
+
+    QLineEdit* RecipientEdit() const { return fRecipientEdit; }
+    QLineEdit* SubjectEdit() const { return fSubjectEdit; }
+    QPlainTextEdit* BodyEdit() const { return fBodyEdit; }
+
+private:
+    QLineEdit* fRecipientEdit = nullptr;
+    QLineEdit* fSubjectEdit = nullptr;
+    QPlainTextEdit* fBodyEdit = nullptr;
 };
 
 class TURLActionConfigForm : public TBaseActionConfigForm

@@ -7,6 +7,7 @@
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/BugReport.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Instance/ItemRoutines.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/ModuleList.h"
@@ -369,6 +370,7 @@ void TMainForm::Build()
     CreateScreenObjects();
 
     CreatePlaylistMenus();
+    CreateActionsMenu();
     CreateStatusBar();
     ApplySkin();
     if (fSettings.Options.Contains(mfoMinimizeToTray) && QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -701,10 +703,45 @@ void TMainForm::CreatePlaylistMenus()
     newAction->setVisible(count > 0);
     ToolbarAction(mtbOpen)->setVisible(count > 0);
     ToolbarAction(mtbSave)->setVisible(count > 0);
+}
 
-    // The Actions menu: the menu action list of the instance.
-    // (Shown once the list has entries; the list lives in the actions module.)
+void TMainForm::CreateActionsMenu()
+{
+    fActionsMenu->clear();
+    try {
+        if (fInstance && fInstance->GetFactory())
+            fMenuActionList = LoadStandardActionList(fInstance, salMenu);
+    } catch (const Exception& e) {
+        // Without the actions module there are no action lists: no menu.
+        if (ISystemLog* log = fInstance->GetSystemLog())
+            log->Log(lcWarning, e.Message());
+    }
+    const int count = fMenuActionList ? fMenuActionList->GetCount() : 0;
+    for (int index = 0; index < count; ++index) {
+        const TRef<IAction> action = fMenuActionList->GetItem(index);
+        const QString title = action->GetTitle();
+        const QString caption = title.isEmpty() ? action->GetCaption() : title;
+        // A list keeps its dividers as actions titled "-", as menus write them.
+        if (caption == QLatin1String("-")) {
+            fActionsMenu->addSeparator();
+            continue;
+        }
+        QAction* entry = fActionsMenu->addAction(caption);
+        connect(entry, &QAction::triggered, this, [this, action, caption] { RunMenuAction(action, caption); });
+    }
     ToolbarAction(mtbActions)->setVisible(!fActionsMenu->isEmpty());
+}
+
+void TMainForm::RunMenuAction(const TRef<IAction>& iAction, const QString& iCaption)
+{
+    if (iAction->GetOptions().Contains(aoConfirmationDialog) && !AskYesNo(Tr("Run action \"%1\"?").arg(iCaption)))
+        return;
+    try {
+        // Off the GUI thread: an action may wait for a device or a peer.
+        iAction->ExecuteAsync(0, 0);
+    } catch (const Exception& e) {
+        ShowMessage(QStringLiteral("Kestrova"), Tr("Error executing action: %1").arg(e.Message()));
+    }
 }
 
 void TMainForm::CreateStatusBar()

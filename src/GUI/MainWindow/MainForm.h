@@ -35,6 +35,8 @@
 #include <memory>
 #include <vector>
 
+class IAction;
+class IActionList;
 class ICartwallControl;
 class IInstanceData;
 class IPlaybackControl;
@@ -168,6 +170,9 @@ public:
     const std::vector<TBaseToolWindowForm*>& ToolWindowForms() const { return fToolWindowForms; }
     // The Tools button's drop-down: one entry per separate screen object.
     QMenu* ToolsMenu() const { return fToolsMenu; }
+    // The "Actions" drop-down: one entry per action of the menu action list
+    // as it was when the window was made.
+    QMenu* ActionsMenu() const { return fActionsMenu; }
     // The "Database" drop-down: one entry per connected database that has a
     // window (DatabaseWindows.h); filled each time it opens.
     QMenu* DatabaseMenu() const { return fDatabaseMenu; }
@@ -281,6 +286,8 @@ protected:
 private:
     void CreateToolbar();
     void CreatePlaylistMenus();
+    void CreateActionsMenu();
+    void RunMenuAction(const TRef<IAction>& iAction, const QString& iCaption);
     void CreateStatusBar();
     void CreateCartwall();
     // The screen objects beside the browser, in the tools window and in
@@ -318,6 +325,8 @@ private:
     QMenu* fOpenMenu = nullptr;
     QMenu* fSaveMenu = nullptr;
     QMenu* fActionsMenu = nullptr;
+    // Holds the menu's actions for their entries.
+    TRef<IActionList> fMenuActionList;
     QMenu* fToolsMenu = nullptr;
     QMenu* fAboutMenu = nullptr;
     QMenu* fMixEditorModeMenu = nullptr;

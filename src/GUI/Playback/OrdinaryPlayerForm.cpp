@@ -165,8 +165,7 @@ QMenu* TOrdinaryPlayerForm::PreparePopupMenu()
     fPlayerControlOptions->menuAction()->setVisible(mayChange);
     fPlayerOptions->menuAction()->setVisible(mayChange);
     fProgressBarOptionsMenu->menuAction()->setVisible(mayChange);
-    // The waveform display is not built yet.
-    fWaveformOptionsMenu->menuAction()->setVisible(false);
+    fWaveformOptionsMenu->menuAction()->setVisible(mayChange && GetWaveform());
     return fPopup;
 }
 

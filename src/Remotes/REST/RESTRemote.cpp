@@ -34,12 +34,12 @@ TRef<ISimpleAuthPermissions> TRESTPermissions::Clone() const { return MakeRef<TR
 
 namespace {
 
-const TRESTPermissions& RESTPermissionsOf(const ISimpleAuthPermissions& iOther)
+QStringList RESTPluginsOf(const ISimpleAuthPermissions& iOther)
 {
-    const auto* other = dynamic_cast<const TRESTPermissions*>(&iOther);
+    const auto* other = dynamic_cast<const IRESTPermissions*>(&iOther);
     if (!other)
         throw EIntfCastError(QStringLiteral("Not a REST permission set"));
-    return *other;
+    return other->GetPlugins();
 }
 
 } // namespace
@@ -47,7 +47,7 @@ const TRESTPermissions& RESTPermissionsOf(const ISimpleAuthPermissions& iOther)
 TRef<ISimpleAuthPermissions> TRESTPermissions::Union(const ISimpleAuthPermissions& iOther) const
 {
     QStringList plugins = fPlugins;
-    for (const QString& id : RESTPermissionsOf(iOther).fPlugins)
+    for (const QString& id : RESTPluginsOf(iOther))
         if (!plugins.contains(id, Qt::CaseInsensitive))
             plugins.append(id);
     return MakeRef<TRESTPermissions>(plugins);
@@ -55,10 +55,10 @@ TRef<ISimpleAuthPermissions> TRESTPermissions::Union(const ISimpleAuthPermission
 
 TRef<ISimpleAuthPermissions> TRESTPermissions::Intersect(const ISimpleAuthPermissions& iOther) const
 {
-    const TRESTPermissions& other = RESTPermissionsOf(iOther);
+    const QStringList other = RESTPluginsOf(iOther);
     QStringList plugins;
     for (const QString& id : fPlugins)
-        if (other.fPlugins.contains(id, Qt::CaseInsensitive))
+        if (other.contains(id, Qt::CaseInsensitive))
             plugins.append(id);
     return MakeRef<TRESTPermissions>(plugins);
 }

@@ -19,15 +19,30 @@
 
 class ISQLConnection;
 
+// What the authentication manager's permission set of a REST user holds:
+// the plug-in class IDs the user may use.
+class IRESTPermissions : public virtual IInterface
+{
+    KV_INTERFACE_ID("{70E5B338-8287-4DFD-B185-FA9EF127DC12}")
+public:
+    // A copy.
+    virtual QStringList GetPlugins() const = 0;
+    // Replaces the IDs.
+    virtual void SetPlugins(const QStringList& iPlugins) = 0;
+
+protected:
+    ~IRESTPermissions() override = default;
+};
+
 // The plug-in class IDs a REST user may use ("FileServer" for the file server).
-class TRESTPermissions final : public TRefCounted, public ISimpleAuthPermissions
+class TRESTPermissions final : public TRefCounted, public ISimpleAuthPermissions, public virtual IRESTPermissions
 {
 public:
     TRESTPermissions() = default;
     explicit TRESTPermissions(QStringList iPlugins);
 
-    QStringList GetPlugins() const { return fPlugins; }
-    void SetPlugins(const QStringList& iPlugins) { fPlugins = iPlugins; }
+    QStringList GetPlugins() const override { return fPlugins; }
+    void SetPlugins(const QStringList& iPlugins) override { fPlugins = iPlugins; }
     bool Allows(const QString& iClassID) const { return fPlugins.contains(iClassID, Qt::CaseInsensitive); }
 
     QString GetSummary() const override { return fPlugins.join(QStringLiteral(", ")); }

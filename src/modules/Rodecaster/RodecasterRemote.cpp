@@ -224,14 +224,17 @@ void TBaseRodecasterRemote::DoMidiMessage(int iStatus, int iData1, int iData2)
 KV_DEFINE_CLASS(TRodecasterProRemote, [](TClassInfoBuilder<TRodecasterProRemote>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("RodecasterPro")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("RODECaster Pro")));
+    b.Implements<IRodecasterProRemote>();
 })
 
 KV_DEFINE_CLASS(TRodecasterPro2Remote, [](TClassInfoBuilder<TRodecasterPro2Remote>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("RodecasterPro2")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("RODECaster Pro II")));
+    b.Implements<IRodecasterPro2Remote>();
 })
 
 KV_DEFINE_CLASS(TRodecasterDuoRemote, [](TClassInfoBuilder<TRodecasterDuoRemote>& b) {
     b.Attribute(ClassIDAttribute(QStringLiteral("RodecasterDuo")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("RODECaster Duo")));
+    b.Implements<IRodecasterDuoRemote>();
 })

@@ -104,6 +104,32 @@ protected:
     ~IRodecasterRemote() override = default;
 };
 
+// One interface per model, so that a script or a form can ask for the model
+// itself; they add no operations to the common one.
+class IRodecasterProRemote : public virtual IRodecasterRemote
+{
+    KV_INTERFACE_ID("{C9D605ED-7780-4219-8738-556171EEB112}")
+
+protected:
+    ~IRodecasterProRemote() override = default;
+};
+
+class IRodecasterPro2Remote : public virtual IRodecasterRemote
+{
+    KV_INTERFACE_ID("{1A380031-9D84-47B8-86CB-CDF2DC302B8A}")
+
+protected:
+    ~IRodecasterPro2Remote() override = default;
+};
+
+class IRodecasterDuoRemote : public virtual IRodecasterRemote
+{
+    KV_INTERFACE_ID("{3B2E7507-6FDC-4CC8-A914-74A472428732}")
+
+protected:
+    ~IRodecasterDuoRemote() override = default;
+};
+
 class TBaseRodecasterRemote : public TBaseMidiInputRemote, public virtual IRodecasterRemote
 {
     KV_CLASS(TBaseRodecasterRemote, TBaseMidiInputRemote)
@@ -132,7 +158,7 @@ private:
     TRodecasterFaderStateArray fFaderState{};
 };
 
-class TRodecasterProRemote final : public TBaseRodecasterRemote
+class TRodecasterProRemote final : public TBaseRodecasterRemote, public virtual IRodecasterProRemote
 {
     KV_CLASS(TRodecasterProRemote, TBaseRodecasterRemote)
 
@@ -146,7 +172,7 @@ protected:
     ~TRodecasterProRemote() override = default;
 };
 
-class TRodecasterPro2Remote final : public TBaseRodecasterRemote
+class TRodecasterPro2Remote final : public TBaseRodecasterRemote, public virtual IRodecasterPro2Remote
 {
     KV_CLASS(TRodecasterPro2Remote, TBaseRodecasterRemote)
 
@@ -160,7 +186,7 @@ protected:
     ~TRodecasterPro2Remote() override = default;
 };
 
-class TRodecasterDuoRemote final : public TBaseRodecasterRemote
+class TRodecasterDuoRemote final : public TBaseRodecasterRemote, public virtual IRodecasterDuoRemote
 {
     KV_CLASS(TRodecasterDuoRemote, TBaseRodecasterRemote)
 

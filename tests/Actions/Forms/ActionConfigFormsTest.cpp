@@ -4,6 +4,7 @@
 #include "Actions/DownloadFileAction.h"
 #include "Actions/ExecuteCommandAction.h"
 #include "Actions/PlaylistActions.h"
+#include "Actions/SendEmailAction.h"
 
 #include <QApplication>
 
@@ -109,6 +110,29 @@ TEST_F(ActionConfigFormsTest, TheDownloadFormHidesThePassword)
     form.Save(action.Get());
     EXPECT_EQ(action->GetURL(), QStringLiteral("https://example.org/feed.xml"));
     EXPECT_EQ(action->GetDownloadType(), dtAtom);
+}
+
+TEST_F(ActionConfigFormsTest, TheEmailFormEditsRecipientSubjectAndAMultiLineBody)
+{
+    const TRef<TSendEmailAction> action = MakeInstanceObject<TSendEmailAction>(&fInstance);
+    action->SetSubject(QStringLiteral("On air at $TIME"));
+    action->SetBody(QStringLiteral("first line\nsecond line"));
+    EXPECT_GT(TBaseConfigForm::SupportsObject(ClassOf<TSendEmailActionConfigForm>(), action.Get()),
+              TBaseConfigForm::SupportsObject(ClassOf<TBaseActionConfigForm>(), action.Get()))
+        << "the action opens this form, not the bare options";
+    TSendEmailActionConfigForm form(nullptr, nullptr, &fInstance);
+    form.Load(action.Get());
+    EXPECT_EQ(form.Tabs()->tabText(0), QStringLiteral("E-mail"));
+    EXPECT_TRUE(form.RecipientEdit()->text().isEmpty()) << "empty: the default recipient";
+    EXPECT_EQ(form.SubjectEdit()->text(), QStringLiteral("On air at $TIME"));
+    EXPECT_EQ(form.BodyEdit()->toPlainText(), QStringLiteral("first line\nsecond line"));
+
+    form.RecipientEdit()->setText(QStringLiteral("studio@example.org"));
+    form.BodyEdit()->setPlainText(QStringLiteral("one\ntwo\nthree"));
+    form.Save(action.Get());
+    EXPECT_EQ(action->GetRecipient(), QStringLiteral("studio@example.org"));
+    EXPECT_EQ(action->GetSubject(), QStringLiteral("On air at $TIME"));
+    EXPECT_EQ(action->GetBody(), QStringLiteral("one\ntwo\nthree"));
 }
 
 TEST_F(ActionConfigFormsTest, AnImporterThatIsGoneShowsAsAutomaticAndSavesEmpty)

@@ -1,5 +1,9 @@
 #include "GUI/MainWindow/AutoMainForm.h"
 
+#include "Actions/ActionList.h"
+#include "Actions/BaseAction.h"
+#include "Classes/Instance/ItemRoutines.h"
+
 #include "Classes/Fakes/FakePlayout.h"
 #include "Classes/Fakes/FakeDatabases.h"
 #include "GUI/MainWindow/DatabaseWindows.h"
@@ -90,6 +94,25 @@ public:
 KV_DEFINE_CLASS(TFreeHelperWindow, [](TClassInfoBuilder<TFreeHelperWindow>&) {})
 
 namespace {
+
+// Counts its runs, wherever it runs (a menu entry runs it on a thread of its own).
+class TCountingMenuAction final : public TBaseAction
+{
+    KV_CLASS(TCountingMenuAction, TBaseAction)
+
+public:
+    using TBaseAction::TBaseAction;
+    static inline std::atomic<int> sRuns{0};
+
+protected:
+    ~TCountingMenuAction() override = default;
+    void DoExecute(int, double) override { ++sRuns; }
+};
+
+KV_DEFINE_CLASS(TCountingMenuAction, [](TClassInfoBuilder<TCountingMenuAction>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("CountingMenuAction")));
+    b.Attribute(ClassDescriptionAttribute(QStringLiteral("Count a run")));
+})
 
 QStringList Captions(const QMenu* iMenu)
 {
@@ -254,6 +277,14 @@ protected:
         PlaybackControlTestBase::TearDown();
     }
 
+    void AddConstructors(TFactoryConstructors& ioConstructors) override
+    {
+        PlaybackControlTestBase::AddConstructors(ioConstructors);
+        ioConstructors.ActionList = [](IInstanceData* iInstance) -> TRef<IActionList> {
+            return MakeInstanceObject<TActionList>(iInstance);
+        };
+    }
+
     void SetOption(TMainFormOption iOption, bool iOn)
     {
         fConfig->WriteOnOff(QStringLiteral("gui"), QStringLiteral("MainWindow"), TEnum<TMainFormOption>::ToKey(iOption),
@@ -391,6 +422,50 @@ TEST_F(MainFormTest, MenusFollowTheNumberOfPlaylists)
     // The windows of other parts stay hidden until their opener is registered.
     EXPECT_FALSE(one.WindowAction(mfwControlPanel)->isVisible());
     EXPECT_FALSE(one.WindowAction(mfwAbout)->isVisible());
+}
+
+TEST_F(MainFormTest, TheActionsMenuRunsTheMenuListsActionsAndAsksFirstWhereTheyWantIt)
+{
+    ProvideClass(fInstance.GetFactory(), ClassOf<TCountingMenuAction>(), 0);
+    const TRef<IActionList> list = fInstance.GetFactory()->CreateActionList();
+    const auto add = [&](const QString& iTitle, TActionOptions iOptions) {
+        const TRef<TCountingMenuAction> action = MakeInstanceObject<TCountingMenuAction>(&fInstance);
+        action->SetTitle(iTitle);
+        action->SetOptions(iOptions);
+        list->Add(static_cast<IAction*>(action.Get()));
+    };
+    add(QString(), {});
+    add(QStringLiteral("-"), {});
+    add(QStringLiteral("Jingle"), {aoConfirmationDialog});
+    SaveStandardActionList(&fInstance, salMenu, list.Get());
+
+    TAutoMainForm& form = MakeForm({2});
+    ASSERT_TRUE(form.ToolbarAction(mtbActions)->isVisible());
+    const QList<QAction*> entries = form.ActionsMenu()->actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("Count a run")) << "no title: the caption";
+    EXPECT_TRUE(entries[1]->isSeparator());
+    EXPECT_EQ(entries[2]->text(), QStringLiteral("Jingle"));
+
+    TCountingMenuAction::sRuns = 0;
+    entries[0]->trigger();
+    EXPECT_TRUE(ProcessEventsUntil([] { return TCountingMenuAction::sRuns == 1; }));
+    EXPECT_TRUE(fQuestions.isEmpty());
+
+    fAnswer = false;
+    entries[2]->trigger();
+    EXPECT_EQ(fQuestions, QStringList{QStringLiteral("Run action \"Jingle\"?")});
+    fAnswer = true;
+    entries[2]->trigger();
+    EXPECT_TRUE(ProcessEventsUntil([] { return TCountingMenuAction::sRuns == 2; }));
+    EXPECT_EQ(fQuestions.size(), 2);
+}
+
+TEST_F(MainFormTest, AnEmptyMenuListHidesTheActionsButton)
+{
+    TAutoMainForm& form = MakeForm({2});
+    EXPECT_TRUE(form.ActionsMenu()->isEmpty());
+    EXPECT_FALSE(form.ToolbarAction(mtbActions)->isVisible());
 }
 
 TEST_F(MainFormTest, ToolsWindowPlacementsAreArrangedInTheToolsWindowAndSizeIt)

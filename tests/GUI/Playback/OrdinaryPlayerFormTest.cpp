@@ -10,6 +10,7 @@
 #include "GUI/GUITestSupport.h"
 #include "GUI/PlaybackTreeView/PlaybackTreeView.h"
 #include "GUI/Tools/PlaylistDropTarget.h"
+#include "GUI/Waveform/WaveformDisplay.h"
 #include "Playout/PlaybackControlTestSupport.h"
 
 #include <QApplication>
@@ -302,6 +303,38 @@ TEST_F(OrdinaryPlayerFormTest, GuiOptionAndProgressBarCommands)
     EXPECT_TRUE(form.GetProgressBarOptions().Contains(pboNearestRamp));
     EXPECT_TRUE(form.ExecuteTextCommand(id + QStringLiteral(" PROGRESSBAR Ramp OFF")));
     EXPECT_FALSE(form.GetProgressBarOptions().Contains(pboRamp));
+}
+
+TEST_F(OrdinaryPlayerFormTest, TheWaveformMenuFollowsThePermissionAndSetsTheWaveformOptions)
+{
+    TPlaybackControl& control = MakeControl();
+    TOrdinaryPlayerForm& form = MakeForm(control);
+    const auto waveformMenu = [&]() -> QAction* {
+        for (QAction* action : form.PreparePopupMenu()->actions())
+            if (action->menu() && action->text() == QStringLiteral("Waveform"))
+                return action;
+        return nullptr;
+    };
+    QAction* menu = waveformMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible()) << "the panel has a waveform display";
+
+    QAction* visible = nullptr;
+    for (QAction* item : menu->menu()->actions())
+        if (item->text() == TEnum<TWaveformOption>::ToCaption(woVisible))
+            visible = item;
+    ASSERT_NE(visible, nullptr);
+    ASSERT_TRUE(form.GetWaveformOptions().Contains(woVisible));
+    EXPECT_TRUE(visible->isChecked());
+    visible->trigger();
+    EXPECT_FALSE(form.GetWaveformOptions().Contains(woVisible));
+    EXPECT_TRUE(form.GetWaveform()->isHidden());
+    form.PreparePopupMenu();
+    EXPECT_FALSE(visible->isChecked());
+
+    fInstance.SetTasksAllowed(false);
+    EXPECT_FALSE(waveformMenu()->isVisible()) << "like the other option menus";
+    fInstance.SetTasksAllowed(true);
 }
 
 TEST_F(OrdinaryPlayerFormTest, TwoDroppedItemsLoadOneContainer)

@@ -106,6 +106,22 @@ protected:
     TRef<ISQLConnection> fAuthDB;
 };
 
+TEST(RESTPermissionsTest, TheStoredTextReadsBackAndSetsCombineByPluginIDWithoutRegardToCase)
+{
+    const TRef<ISimpleAuthPermissions> stored = MakeRef<TRESTPermissions>();
+    stored->FromString(QStringLiteral(" FileServer, ,PlaylistRead "));
+    const TRef<IRESTPermissions> plugins = Query<IRESTPermissions>(stored);
+    ASSERT_TRUE(plugins);
+    EXPECT_EQ(plugins->GetPlugins(), (QStringList{QStringLiteral("FileServer"), QStringLiteral("PlaylistRead")}));
+    EXPECT_EQ(stored->GetSummary(), QStringLiteral("FileServer, PlaylistRead"));
+
+    plugins->SetPlugins({QStringLiteral("X"), QStringLiteral("Y")});
+    EXPECT_EQ(stored->AsString(), QStringLiteral("X,Y"));
+    const TRef<TRESTPermissions> other = MakeRef<TRESTPermissions>(QStringList{QStringLiteral("y"), QStringLiteral("Z")});
+    EXPECT_EQ(stored->Union(*other)->AsString(), QStringLiteral("X,Y,Z"));
+    EXPECT_EQ(stored->Intersect(*other)->AsString(), QStringLiteral("Y"));
+}
+
 TEST_F(RESTRemoteTest, ExecuteNeedsPostAndABearerTokenAndReachesTheController)
 {
     const TRef<TRESTRemote> remote = MakeServer();

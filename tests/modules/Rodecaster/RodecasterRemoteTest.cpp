@@ -285,6 +285,12 @@ TEST_F(RodecasterRemoteTest, TheModelsCountsAndTheModulesRegistrations)
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(c.Remote->GetObjectClassID(), c.ID);
+        // Each model answers to its own interface only.
+        const QString models = QStringLiteral("%1%2%3")
+                                   .arg(Supports<IRodecasterProRemote>(c.Remote) ? "Pro " : "")
+                                   .arg(Supports<IRodecasterPro2Remote>(c.Remote) ? "Pro2 " : "")
+                                   .arg(Supports<IRodecasterDuoRemote>(c.Remote) ? "Duo " : "");
+        EXPECT_EQ(models, c.ID.mid(10) + u' ');
         EXPECT_EQ(c.Remote->GetFaderCount(), c.Faders) << c.ID.toStdString();
         EXPECT_EQ(c.Remote->GetSmartPadCount(), c.Pads) << c.ID.toStdString();
         EXPECT_EQ(c.Remote->GetSmartPadBankCount(), c.Banks) << c.ID.toStdString();

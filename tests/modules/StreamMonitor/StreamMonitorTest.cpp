@@ -620,6 +620,7 @@ TEST_F(StreamMonitorFormsTest, WindowRowsSummaryAndScriptShowTheLiveStreams)
 
     const auto object = MakeInstanceObject<TStreamMonitorToolWindowConfigObject>(&fInstance);
     EXPECT_EQ(object->GetObjectClassID(), QStringLiteral("StreamMonitorStatus"));
+    EXPECT_TRUE(Supports<IStreamMonitorToolWindow>(object)) << "the screen object's own kind";
     TStreamMonitorToolWindowForm window(nullptr, static_cast<IFormConfigObject*>(object.Get()), nullptr, &fInstance);
     QAbstractItemModel* model = window.TreeView()->model();
     ASSERT_EQ(model->rowCount(), 3);

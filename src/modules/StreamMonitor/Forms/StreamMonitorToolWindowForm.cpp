@@ -15,6 +15,7 @@ KV_DEFINE_CLASS(TStreamMonitorToolWindowConfigObject, [](TClassInfoBuilder<TStre
     b.Attribute(ClassIDAttribute(QStringLiteral("StreamMonitorStatus")));
     b.Attribute(ClassDescriptionAttribute(QStringLiteral("Stream Monitor Status")));
     b.Attribute(FormClassAttribute(ClassOf<TStreamMonitorToolWindowForm>()));
+    b.Implements<IStreamMonitorToolWindow>();
 })
 
 TStreamMonitorToolWindowConfigObject::TStreamMonitorToolWindowConfigObject(IInstanceData* iInstance)

@@ -10,11 +10,22 @@
 
 #include "GUI/Windows/BaseToolWindowConfigObject.h"
 #include "GUI/Windows/BaseToolWindowForm.h"
+#include "GUI/Windows/ToolWindowIntf.h"
 
 class IStreamMonitorModule;
 class TConfigObjectListTreeView;
 
-class TStreamMonitorToolWindowConfigObject : public TBaseToolWindowConfigObject
+// The kind of the screen object, as the other screen objects have one; no
+// operations of its own.
+class IStreamMonitorToolWindow : public virtual IToolWindow
+{
+    KV_INTERFACE_ID("{BA12897B-B7C8-4B0D-8552-C452D7ED39BD}")
+
+protected:
+    ~IStreamMonitorToolWindow() override = default;
+};
+
+class TStreamMonitorToolWindowConfigObject : public TBaseToolWindowConfigObject, public virtual IStreamMonitorToolWindow
 {
     KV_CLASS(TStreamMonitorToolWindowConfigObject, TBaseToolWindowConfigObject)
 
