@@ -21,6 +21,7 @@
 #include "DB/GUI/Window/DBImportFilesForm.h"
 #include "DB/GUI/Forms/Playlists/DBTextPlaylistTreeView.h"
 #include "DB/GUI/Forms/Playlists/DBPlaylistEditor.h"
+#include "DB/GUI/Window/DBPlaylistGeneration.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "GUI/Skins/SkinManagerIntf.h"
@@ -244,6 +245,8 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     fPlaylistPage->Grid()->OnNodeDblClick = [this](TDBTextPlaylistTreeView*, TListTreeNode*) {
         PlaylistGridDoubleClicked();
     };
+    // The Generate menu is also the tab's tool bar button.
+    fPlaylistPage->Toolbar()->addAction(AddPlaylistGenerationMenu(*this)->Menu()->menuAction());
     for (const TExtension& extension : Extensions())
         extension(*this);
 
@@ -1449,13 +1452,11 @@ void TDBMainForm::ImportPlaylistContents()
         hooks.Progress = [this](const QString& iTitle) -> TRef<IProgressIndicator> {
             return MakeRef<TProgressFormIndicator>(this, false, acAlways, iTitle, fContext.Get(), Instance());
         };
-    if (!hooks.AskYesNo)
-        hooks.AskYesNo = [this](const QString& iQuestion) { return Ask(iQuestion); };
     // Into the sub-playlist the tab shows; its hour is read again unless it holds edits.
     TDBPlaylistEditor& editor = fPlaylistPage->Editor();
-    const TDBSlotPlaylistsSaveResult saved = RunPlaylistContentsImport(
+    const TSlotPlaylistSaveResult saved = RunPlaylistContentsImport(
         this, Instance(), fDBAccess.Get(), fContext.Get(), fCurrentStation, editor.SubPlaylist(), hooks);
-    if (saved.SavedPlaylists > 0 && !editor.Info().Changed())
+    if (saved.Saved > 0 && !editor.Info().Changed())
         fPlaylistPage->LoadSlot(editor.Slot(), editor.SubPlaylist(), true);
 }
 
