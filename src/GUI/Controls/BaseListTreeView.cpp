@@ -440,7 +440,7 @@ void TBaseListTreeView::SortByColumn(int iColumn, Qt::SortOrder iOrder)
 
 void TBaseListTreeView::HeaderClicked(int iSection)
 {
-    if (QGuiApplication::mouseButtons() & ~Qt::LeftButton)
+    if (!fHeaderClickSorts || (QGuiApplication::mouseButtons() & ~Qt::LeftButton))
         return;
     Qt::SortOrder order = Qt::AscendingOrder;
     if (IsSorted() && header()->sortIndicatorSection() == iSection)
@@ -763,7 +763,7 @@ void TBaseListTreeView::DeleteSelectedInteractive()
 {
     if (fReadOnly || !fList || SelectedNodes().isEmpty())
         return;
-    if (fDeleteConfirmation &&
+    if (GetDeleteConfirmation() &&
         QMessageBox::question(this, QString(), Translated("Remove selected items?"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;

@@ -137,6 +137,12 @@ public:
     void SetReadOnly(bool iValue) { fReadOnly = iValue; }
     bool DeleteConfirmation() const { return fDeleteConfirmation; }
     void SetDeleteConfirmation(bool iValue) { fDeleteConfirmation = iValue; }
+    // Whether the interactive deletion asks first; descendants may ask for
+    // more rows than the setting names.
+    virtual bool GetDeleteConfirmation() const { return fDeleteConfirmation; }
+    // Off: a click on a column header leaves the rows in their order.
+    bool HeaderClickSorts() const { return fHeaderClickSorts; }
+    void SetHeaderClickSorts(bool iValue) { fHeaderClickSorts = iValue; }
     // Headed columns (the base shows one column without a header).
     void SetColumns(const QStringList& iCaptions);
 
@@ -248,6 +254,7 @@ private:
     QAction* fMIDelete = nullptr;
     bool fReadOnly = false;
     bool fDeleteConfirmation = false;
+    bool fHeaderClickSorts = true;
     bool fSyncPending = false;
     int fSyncCount = 0;
     // Column-0 indexes of the selected rows, earliest selected first.

@@ -8,6 +8,7 @@
 #include "DB/GUI/Window/DBAdminDialogs.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
+#include "DB/GUI/Window/DBPlaylistExchange.h"
 #include "DB/Exchange/CarmenLibraryImporters.h"
 #include "DB/Exchange/CSVLibraryExchange.h"
 #include "DB/Exchange/OtherSystemsLibraryImporters.h"
@@ -53,6 +54,7 @@ void RunDBMainForm(IInstanceData* iInstance, IDBAccess* iAccess)
 
 const bool cMainFormRunnerSet = (TDBMainWindow::SetMainFormRunner(&RunDBMainForm), true);
 const bool cSchedulingDialogsRegistered = (RegisterSchedulingDialogs(), true);
+const bool cPlaylistTabDialogsRegistered = (RegisterPlaylistTabDialogs(), true);
 
 // "Configuration..." of the window's Administration menu, for its station.
 const bool cConfigurationDialogSet = (RegisterDBMainFormDialog(dmdConfiguration,
@@ -86,6 +88,7 @@ void TDBLiteModule::Initialize()
 {
     TModule::Initialize();
     Q_UNUSED(cMainFormRunnerSet);
+    Q_UNUSED(cPlaylistTabDialogsRegistered);
     InstallLibraryExportFileDialog();
     RegisterDatabaseWindowProvider(LibraryWindowProvider());
     RegisterDBAdminDialogs();

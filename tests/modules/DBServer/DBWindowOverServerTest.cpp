@@ -15,7 +15,7 @@
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
-#include "GUI/TextPlaylistTreeView.h"
+#include "DB/GUI/Forms/Playlists/DBTextPlaylistTreeView.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Classes/Objects/FactoryIntf.h"
@@ -116,7 +116,7 @@ TEST(DBWindowOverServerTest, TheLibraryTabSearchesRemovesFromAFolderAndPreviewsT
         found.sort();
         EXPECT_EQ(found, (QStringList{gold, road}));
 
-        // The Playlist tab shows the stored hours, not to be edited.
+        // The Playlist tab shows the stored hours.
         TDBPlaylistPage* page = form.PlaylistPage();
         ASSERT_TRUE(page);
         page->ShowHour(TDateTime(hour.Value() - 1.0 / 24));

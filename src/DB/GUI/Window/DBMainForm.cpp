@@ -19,7 +19,8 @@
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
-#include "DB/GUI/Window/DBPlaylistExchange.h"
+#include "DB/GUI/Forms/Playlists/DBTextPlaylistTreeView.h"
+#include "DB/GUI/Forms/Playlists/DBPlaylistEditor.h"
 #include "DB/GUI/Window/DBPlaylistGeneration.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 #include "DB/BaseSQLDBAccess.h"
@@ -96,8 +97,8 @@ QString Tr(const char* iText) { return QCoreApplication::translate("Kestrova", i
 const QString cPreferences = QStringLiteral("preferences");
 constexpr int cInboxInterval = 10000;
 
-// Settings of the playlist editor and of the panels it owns: kept as read
-// so a window without that editor does not reset them.
+// Settings of the playlist editor and of the panels it owns, read with the
+// window's; those the Playlist tab does not take over are kept as read.
 const QStringList cPlaylistSettings = {QStringLiteral("MixEditorMode"),      QStringLiteral("AutoAutoMix"),
                                        QStringLiteral("PlaylistAttributes"), QStringLiteral("PlaylistHourButtons"),
                                        QStringLiteral("FixedTimeHardWait"),  QStringLiteral("FixedTimeSoftWait"),
@@ -222,13 +223,30 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     BuildStations();
     ReadSettings();
     // The current hour of the current station.
-    fPlaylistPage = new TDBPlaylistPage(fPages, Instance(), fDBAccess.Get(), fCurrentStation);
+    fPlaylistPage = new TDBPlaylistPage(fPages, Instance(), fDBAccess.Get(), fCurrentStation, fContext.Get());
+    fPlaylistPage->SetPreferencesSection(fPreferencesSection);
+    fPlaylistPage->SetMixEditorMode(TEnum<TMixEditorMode>::FromKeyDef(
+        fPassThroughSettings.value(QStringLiteral("MixEditorMode")), memSelection));
+    // The page writes the mode when it is chosen; its View entries are its own.
+    fPassThroughSettings.remove(QStringLiteral("MixEditorMode"));
+    for (const QString& key : TDBPlaylistPage::ViewSettingKeys())
+        fPassThroughSettings.remove(key);
+    fPlaylistPage->ReadViewSettings(Instance() ? Instance()->GetConfig() : nullptr, fPreferencesSection);
+    if (IConfiguration* config = Instance() ? Instance()->GetConfig() : nullptr)
+        LoadTreeColumns(*config, cPreferences, QStringLiteral("DBMainPlaylist %1").arg(fDatabaseID),
+                        *fPlaylistPage->Grid()->header(), QString());
+    fPlaylistPage->AddViewEntries(fViewMenu);
     fPages->addTab(fPlaylistPage, Tr("Playlist"));
     connect(fPlaylistPage->ImportMenu()->addAction(Tr("Playlist Contents...")), &QAction::triggered, this,
             [this] { Guarded([this] { ImportPlaylistContents(); }); });
     fPlaylistPage->ShowHour(TDateTime::Now());
-    AddPlaylistExchangeEntries(*this);
-    AddPlaylistGenerationMenu(*this);
+    Hooks.RunVoiceTrack = [this] { fPlaylistPage->VoiceTrack(); };
+    fPlaylistPage->RunWindowDialog = [this](TDBMainFormDialog iDialog) { return RunDialog(iDialog); };
+    fPlaylistPage->Grid()->OnNodeDblClick = [this](TDBTextPlaylistTreeView*, TListTreeNode*) {
+        PlaylistGridDoubleClicked();
+    };
+    // The Generate menu is also the tab's tool bar button.
+    fPlaylistPage->Toolbar()->addAction(AddPlaylistGenerationMenu(*this)->Menu()->menuAction());
     for (const TExtension& extension : Extensions())
         extension(*this);
 
@@ -355,16 +373,20 @@ void TDBMainForm::BuildLibrary(QWidget* iPage)
     preview->addWidget(fPFLTime);
     // The double-click mode: one button down. Inserting into the playout
     // only exists in the window opened from it; inserting into a playlist
-    // needs the playlist editor, which is not part of this window.
+    // puts copies into the Playlist tab's hour.
     auto* clickModes = new QButtonGroup(this);
     QList<QPair<QString, QString>> clickModeHints = {
         {QStringLiteral("Edit"), Tr("Double-clicking an item opens its Properties dialog")},
         {QStringLiteral("PFL"), Tr("Double-clicking an item starts playback")}};
     if (fSubWindow)
         clickModeHints.append({QStringLiteral("InsertPlayout"), Tr("Double-clicking an item inserts it into playout")});
+    clickModeHints.append({QStringLiteral("InsertPlaylist"), Tr("Double-clicking an item inserts it into playlist")});
     for (const auto& [mode, hint] : std::as_const(clickModeHints)) {
         auto* tool = new QToolButton(right);
-        tool->setText(mode == QLatin1String("Edit") ? Tr("Edit") : mode == QLatin1String("PFL") ? Tr("Listen") : Tr("Insert"));
+        tool->setText(mode == QLatin1String("Edit")             ? Tr("Edit")
+                      : mode == QLatin1String("PFL")            ? Tr("Listen")
+                      : mode == QLatin1String("InsertPlaylist") ? Tr("To Playlist")
+                                                                : Tr("Insert"));
         tool->setToolTip(hint);
         tool->setCheckable(true);
         tool->setProperty("mode", mode);
@@ -566,6 +588,7 @@ void TDBMainForm::BuildMenus(QMenuBar* iMenuBar)
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* view = iMenuBar->addMenu(Tr("View"));
+    fViewMenu = view;
     QMenu* colors = view->addMenu(Tr("Item Colors"));
     auto* colorGroup = new QActionGroup(colors);
     const QList<QPair<QString, TShowItemColors>> colorModes = {
@@ -865,6 +888,11 @@ void TDBMainForm::WriteSettings()
     write(QStringLiteral("FilterMode"), TEnum<TDBFilterMode>::ToKey(fFilterMode));
     for (auto it = fPassThroughSettings.cbegin(); it != fPassThroughSettings.cend(); ++it)
         write(it.key(), it.value());
+    if (fPlaylistPage) {
+        fPlaylistPage->WriteViewSettings(config, fPreferencesSection);
+        SaveTreeColumns(*config, cPreferences, QStringLiteral("DBMainPlaylist %1").arg(fDatabaseID),
+                        *fPlaylistPage->Grid()->header(), QString());
+    }
     config->Flush();
 }
 
@@ -872,6 +900,8 @@ void TDBMainForm::UpdateActions()
 {
     const int nodeType = fFolderTree->FocusedNodeType();
     const TDBUserLevel level = UserLevel();
+    if (fPlaylistPage)
+        fPlaylistPage->UpdateActions(level);
     fNewFolderAction->setEnabled(level >= dbulFolderManager && (nodeType == 4 || nodeType == 5));
     fDeleteFolderAction->setEnabled(level >= dbulFolderManager && fFolderTree->hasFocus() && nodeType == 5);
     fDeleteItemAction->setEnabled(level >= dbulManager && fItemList->FocusedRow() >= 0);
@@ -1422,21 +1452,23 @@ void TDBMainForm::ImportPlaylistContents()
         hooks.Progress = [this](const QString& iTitle) -> TRef<IProgressIndicator> {
             return MakeRef<TProgressFormIndicator>(this, false, acAlways, iTitle, fContext.Get(), Instance());
         };
-    // The tab shows sub-playlist 0.
-    const TSlotPlaylistSaveResult saved =
-        RunPlaylistContentsImport(this, Instance(), fDBAccess.Get(), fContext.Get(), fCurrentStation, 0, hooks);
-    if (saved.Saved > 0)
-        fPlaylistPage->ShowNextHour(0);
+    // Into the sub-playlist the tab shows; its hour is read again unless it holds edits.
+    TDBPlaylistEditor& editor = fPlaylistPage->Editor();
+    const TSlotPlaylistSaveResult saved = RunPlaylistContentsImport(
+        this, Instance(), fDBAccess.Get(), fContext.Get(), fCurrentStation, editor.SubPlaylist(), hooks);
+    if (saved.Saved > 0 && !editor.Info().Changed())
+        fPlaylistPage->LoadSlot(editor.Slot(), editor.SubPlaylist(), true);
 }
 
 void TDBMainForm::SetDoubleClickMode(const QString& iMode)
 {
-    // The insert modes need the playlist editor or the playout in this
-    // window; they stay stored as read so a window with them keeps its choice.
+    // Inserting into the playout needs the playout in this window; the
+    // mode stays stored as read so a window with it keeps its choice.
     static const QStringList known = {QStringLiteral("Edit"), QStringLiteral("PFL"), QStringLiteral("InsertPlaylist"),
                                       QStringLiteral("InsertPlayout")};
     fDoubleClickMode = known.contains(iMode) ? iMode : QStringLiteral("Edit");
     const bool hasButton = fDoubleClickMode == QLatin1String("PFL") ||
+                           fDoubleClickMode == QLatin1String("InsertPlaylist") ||
                            (fDoubleClickMode == QLatin1String("InsertPlayout") && fSubWindow);
     const QString shown = hasButton ? fDoubleClickMode : QStringLiteral("Edit");
     for (QToolButton* button : std::as_const(fClickModeButtons))
@@ -1453,8 +1485,28 @@ void TDBMainForm::ItemDoubleClicked()
     } else if (fDoubleClickMode == QLatin1String("InsertPlayout")) {
         if (OnInsertItems)
             Guarded([this] { OnInsertItems(this, fItemList->GetSelection(nullptr).Get()); });
+    } else if (fDoubleClickMode == QLatin1String("InsertPlaylist")) {
+        if (UserLevel() >= dbulDJ)
+            Guarded([this] { fPlaylistPage->InsertCopies(fItemList->GetSelection(nullptr).Get()); });
     } else
         Guarded([&] { EditItem(fItemList->GetDatabaseID(rows.first())); });
+}
+
+void TDBMainForm::PlaylistGridDoubleClicked()
+{
+    TDBMainTextPlaylistTreeView* grid = fPlaylistPage->Grid();
+    TRef<IPlaylist> selection;
+    if (!grid->TryGetMixEditorItems(memSelection, selection))
+        return;
+    if (fDoubleClickMode == QLatin1String("PFL")) {
+        PreviewItem(selection->GetItem(0).Get());
+    } else if (fDoubleClickMode == QLatin1String("InsertPlayout")) {
+        if (OnInsertItems)
+            Guarded([&] { OnInsertItems(this, selection.Get()); });
+    } else if (fDoubleClickMode != QLatin1String("InsertPlaylist")) {
+        // The hour's own copy of the item is edited, not the library's.
+        grid->EditFocusedItem();
+    }
 }
 
 void TDBMainForm::ShowAdvancedSearch()
@@ -1720,9 +1772,14 @@ void TDBMainForm::ReloadLibrary()
 
 void TDBMainForm::PreviewStart()
 {
-    PreviewStop();
     const TRef<IPlaylist> items = fItemList->GetSelection(nullptr);
-    const TRef<IPlaylistItem> item = items && items->GetCount() > 0 ? items->GetItem(0) : TRef<IPlaylistItem>();
+    PreviewItem(items && items->GetCount() > 0 ? items->GetItem(0).Get() : nullptr);
+}
+
+void TDBMainForm::PreviewItem(IPlaylistItem* iItem)
+{
+    PreviewStop();
+    const TRef<IPlaylistItem> item(iItem);
     if (!item) {
         UpdatePreview();
         return;
@@ -1801,8 +1858,11 @@ void TDBMainForm::EndSession()
 
 void TDBMainForm::closeEvent(QCloseEvent* iEvent)
 {
-    // Nothing of the window can hold unsaved changes before the playlist
-    // editor is part of it: closing is always allowed.
+    // The hour's unsaved changes are asked about, except at the session's end.
+    if (!fEndingSession && fPlaylistPage && !fPlaylistPage->CanLeave()) {
+        iEvent->ignore();
+        return;
+    }
     TBaseInstanceForm::closeEvent(iEvent);
 }
 

@@ -10,8 +10,8 @@
 // synchronises storages; the status bar counts rows and shows the window's own progress
 // while the lists load. Remote commands reach it through its message queue:
 // "DB EDIT <id>" opens (or brings back) the item's properties dialog, whose
-// read-only gating follows the user level; "VT OPEN" is for the playlist
-// editor and only acts on the active window.
+// read-only gating follows the user level; "VT OPEN" opens the Playlist
+// tab's voice-track recorder and only acts on the active window.
 //
 // Settings live in "DBMain <database ID>" of the category "preferences",
 // the library's columns in "DBMainLibrary <database ID>" and the position
@@ -44,6 +44,7 @@ class IItemSearchQuery;
 class IDBLibrarySettingsExporter;
 class IStrings;
 class IPlaylist;
+class IPlaylistItem;
 class ISourceControl;
 class QSlider;
 class QToolButton;
@@ -124,7 +125,7 @@ public:
         std::function<QString(const QString& iProposedName)> AskCopyName;
         // "Select Export Format": the chosen index, -1 for Cancel.
         std::function<int(const QStringList& iFormats, int iSelected)> ChooseExportFormat;
-        // Runs the voice-track recorder; empty while the playlist editor is not part of this window.
+        // Runs the voice-track recorder ("VT OPEN"); the Playlist tab's by default.
         std::function<void()> RunVoiceTrack;
         // The script "Run Script..." runs, empty for Cancel.
         std::function<QString()> PickScriptFile;
@@ -170,6 +171,8 @@ public:
 
     // Preview of the first selected item on the window's pre-listening output.
     void PreviewStart();
+    // The preview of one item (nothing plays for none).
+    void PreviewItem(IPlaylistItem* iItem);
     void PreviewStop();
     void PreviewEndMon();
     void UpdatePreview();
@@ -188,12 +191,15 @@ public:
     void OpenNewItem(IPlaylistItem* iItem);
     // A copy of the first selected item in the list's folder; file items refused.
     void DuplicateSelectedItem();
-    // The double click on a list row by the chosen mode: "Edit", "PFL" or,
-    // in the window opened from the playout, "InsertPlayout"; "InsertPlaylist"
-    // is kept as stored and opens the dialog while the window has no playlist editor.
+    // The double click on a list row by the chosen mode: "Edit", "PFL",
+    // "InsertPlaylist" (copies into the Playlist tab's hour, from the DJ
+    // level) or, in the window opened from the playout, "InsertPlayout".
     QString DoubleClickMode() const { return fDoubleClickMode; }
     void SetDoubleClickMode(const QString& iMode);
     void ItemDoubleClicked();
+    // The same modes on a row of the Playlist tab's grid ("InsertPlaylist"
+    // does nothing there, "Edit" edits the hour's item).
+    void PlaylistGridDoubleClicked();
     // The modeless advanced search; its searches fill the list.
     void ShowAdvancedSearch();
     TAdvancedDatabaseSearchForm* AdvancedSearchForm() const { return fAdvancedSearch; }
@@ -330,7 +336,7 @@ private:
     int fInboxCount = 0;
     TDBFilterMode fFilterMode = fmSearch;
     QString fDoubleClickMode;
-    // Settings of the playlist editor, kept as read until it is part of the window.
+    // Settings of the playlist editor the window does not use itself, kept as read.
     QHash<QString, QString> fPassThroughSettings;
 
     TRef<TDBMainFormProgressProvider> fProgressProvider;
@@ -342,6 +348,7 @@ private:
     QTabBar* fGroupTabs = nullptr;
     QTabBar* fStationTabs = nullptr;
     QMenu* fStationMenu = nullptr;
+    QMenu* fViewMenu = nullptr;
     QAction* fStationMenuAction = nullptr;
     QMenu* fSynchronizeMenu = nullptr;
     QLineEdit* fSearch = nullptr;

@@ -18,7 +18,15 @@ enum TDBMainFormDialog {
     dmdManageUsers,
     dmdConfiguration,
     dmdCloneDatabase,
-    dmdSQLConsole
+    dmdSQLConsole,
+    // The Playlist tab's dialogs; each opener reads the hour, sub-playlist
+    // and station from the window's PlaylistPage(). "Go To..." loads the
+    // chosen hour itself (LoadSlot, forced) and returns false on Cancel; the
+    // tab reloads its hour after a cancelled "Go To..." and after a batch
+    // import.
+    dmdSelectPlaylist,
+    dmdImportPlaylists,
+    dmdExportPlaylists
 };
 
 // Runs the modal dialog for the window; true when it was confirmed.

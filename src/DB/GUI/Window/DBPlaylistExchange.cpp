@@ -4,15 +4,14 @@
 #include "DB/GUI/Forms/Exchange/DBBatchPlaylistImportForm.h"
 #include "DB/GUI/Forms/Playlists/DBPlaylistEditor.h"
 #include "DB/GUI/Window/DBMainForm.h"
+#include "DB/GUI/Window/DBMainFormDialogs.h"
+#include "DB/GUI/Window/DBPlaylistGeneration.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 #include "Foundation/Exceptions.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QCoreApplication>
-#include <QMenu>
 #include <QMessageBox>
-#include <QBoxLayout>
-#include <QToolButton>
 
 #include <cmath>
 
@@ -39,16 +38,6 @@ void ShowError(TDBMainForm& iForm, const QString& iMessage)
         iForm.Hooks.ShowMessage(iMessage);
     else
         QMessageBox::warning(&iForm, iForm.windowTitle(), iMessage);
-}
-
-// The row of the tab's own buttons that holds iButton, or null.
-QBoxLayout* RowOf(QWidget* iPage, QWidget* iButton)
-{
-    QLayout* layout = iPage->layout();
-    for (int index = 0; layout && index < layout->count(); ++index)
-        if (auto* row = qobject_cast<QBoxLayout*>(layout->itemAt(index)->layout()); row && row->indexOf(iButton) >= 0)
-            return row;
-    return nullptr;
 }
 
 } // namespace
@@ -82,40 +71,19 @@ bool ExportMultiplePlaylists(TDBMainForm& iForm, const TDBPlaylistExchangeHooks&
     return (iHooks.RunExport ? iHooks.RunExport(dialog) : dialog.exec()) == QDialog::Accepted;
 }
 
-void AddPlaylistExchangeEntries(TDBMainForm& iForm)
+void RegisterPlaylistTabDialogs(bool iRegister)
 {
-    TDBPlaylistPage* page = iForm.PlaylistPage();
-    if (!page)
-        return;
-    const auto guarded = [&iForm](const std::function<void()>& iAction) {
-        try {
-            iAction();
-        } catch (const Exception& e) {
-            ShowError(iForm, e.Message());
-        }
-    };
-    // Before the contents import, as the menu lists its entries.
-    QMenu* import = page->ImportMenu();
-    auto* importMultiple = new QAction(Tr("Multiple Playlists..."), import);
-    import->insertAction(import->actions().isEmpty() ? nullptr : import->actions().first(), importMultiple);
-    QObject::connect(importMultiple, &QAction::triggered, &iForm,
-                     [&iForm, guarded] { guarded([&iForm] { ImportMultiplePlaylists(iForm); }); });
-
-    auto* exportButton = new QToolButton(page);
-    exportButton->setText(Tr("Export"));
-    exportButton->setPopupMode(QToolButton::InstantPopup);
-    auto* exportMenu = new QMenu(exportButton);
-    exportMenu->setObjectName(QStringLiteral("mnuPlaylistExport"));
-    exportButton->setMenu(exportMenu);
-    QAction* exportMultiple = exportMenu->addAction(Tr("Multiple Playlists..."));
-    QObject::connect(exportMultiple, &QAction::triggered, &iForm,
-                     [&iForm, guarded] { guarded([&iForm] { ExportMultiplePlaylists(iForm); }); });
-    QWidget* importButton = nullptr;
-    for (QToolButton* button : page->findChildren<QToolButton*>())
-        if (button->menu() == import)
-            importButton = button;
-    if (QBoxLayout* row = importButton ? RowOf(page, importButton) : nullptr)
-        row->insertWidget(row->indexOf(importButton) + 1, exportButton);
-    else if (auto* layout = qobject_cast<QBoxLayout*>(page->layout()))
-        layout->insertWidget(0, exportButton);
+    // The page reloads its hour after an import; "Go To..." loads the chosen one itself.
+    RegisterDBMainFormDialog(dmdImportPlaylists, iRegister ? TDBMainFormDialogOpener([](TDBMainForm& iForm) {
+        return ImportMultiplePlaylists(iForm);
+    })
+                                                           : nullptr);
+    RegisterDBMainFormDialog(dmdExportPlaylists, iRegister ? TDBMainFormDialogOpener([](TDBMainForm& iForm) {
+        return ExportMultiplePlaylists(iForm);
+    })
+                                                           : nullptr);
+    RegisterDBMainFormDialog(dmdSelectPlaylist, iRegister ? TDBMainFormDialogOpener([](TDBMainForm& iForm) {
+        return SelectDBPlaylist(PlaylistGenerationTarget(iForm));
+    })
+                                                          : nullptr);
 }

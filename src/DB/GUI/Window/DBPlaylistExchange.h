@@ -28,6 +28,7 @@ bool ImportMultiplePlaylists(TDBMainForm& iForm, const TDBPlaylistExchangeHooks&
 // True when the export ran to its end.
 bool ExportMultiplePlaylists(TDBMainForm& iForm, const TDBPlaylistExchangeHooks& iHooks = {});
 
-// "Multiple Playlists..." on the Playlist tab's Import drop-down and on an
-// Export drop-down beside it; errors are shown.
-void AddPlaylistExchangeEntries(TDBMainForm& iForm);
+// The Playlist tab's "Multiple Playlists..." of its Import and Export menus
+// and its "Go To..." (the Select Playlist dialog), as the window's dialogs
+// (false: removed again).
+void RegisterPlaylistTabDialogs(bool iRegister = true);

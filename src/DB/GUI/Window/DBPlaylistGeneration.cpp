@@ -252,14 +252,24 @@ void TDBPlaylistGenerateMenu::Rebuild()
     }
 }
 
-TDBPlaylistGenerateMenu* AddPlaylistGenerationMenu(TDBMainForm& iForm)
+TDBPlaylistGenerationTarget PlaylistGenerationTarget(TDBMainForm& iForm)
 {
     TDBPlaylistGenerationTarget target;
     target.Owner = &iForm;
     target.Instance = iForm.Instance();
     target.Database = iForm.DBAccess();
-    target.Editor = &iForm.PlaylistPage()->Editor();
+    TDBPlaylistPage* page = iForm.PlaylistPage();
+    target.Editor = &page->Editor();
     target.Progress = iForm.ProgressProvider();
+    target.LoadSlot = [page](TDateTime iSlot, int iSubPlaylist, bool iForce) {
+        return page->LoadSlot(iSlot, iSubPlaylist, iForce);
+    };
+    return target;
+}
+
+TDBPlaylistGenerateMenu* AddPlaylistGenerationMenu(TDBMainForm& iForm)
+{
+    const TDBPlaylistGenerationTarget target = PlaylistGenerationTarget(iForm);
     // Beside the other editing menus, before the administration.
     auto* playlist = new QMenu(Tr("Playlist"), iForm.MenuBar());
     QAction* before = nullptr;

@@ -82,6 +82,10 @@ TDBMiniSchedulerResult RunSchedulerForShownHour(const TDBPlaylistGenerationTarge
 // may have deleted or changed it). False when the guard cancelled.
 bool SelectDBPlaylist(const TDBPlaylistGenerationTarget& iTarget);
 
+// The window's Playlist tab as the target: its editor, its loads (so the
+// hour buttons follow) and the window's progress.
+TDBPlaylistGenerationTarget PlaylistGenerationTarget(TDBMainForm& iForm);
+
 class TDBPlaylistGenerateMenu
 {
 public:

@@ -37,6 +37,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -512,17 +514,26 @@ TEST_P(BatchPlaylistExchangeEnginesTest, TheDayButtonsKeepTheRangeInOrder)
 TEST_P(BatchPlaylistExchangeEnginesTest, ThePlaylistTabImportsFromItsHourAndShowsTheResult)
 {
     ASSERT_NO_FATAL_FAILURE(AddLibraryItems());
+    RegisterPlaylistTabDialogs();
+    const auto unregister = qScopeGuard([] { RegisterPlaylistTabDialogs(false); });
     TDBMainForm window(nullptr, Instance(), fAccess.Get());
     QStringList messages;
     window.Hooks.ShowMessage = [&](const QString& iMessage) { messages << iMessage; };
+    // The entries show once their dialogs are registered.
+    const auto visibleTexts = [](const QMenu* iMenu) {
+        QStringList texts;
+        for (const QAction* action : iMenu->actions())
+            if (action->isVisible() && !action->isSeparator())
+                texts << action->text();
+        return texts;
+    };
     QMenu* import = window.PlaylistPage()->ImportMenu();
     ASSERT_TRUE(import);
-    ASSERT_FALSE(import->actions().isEmpty());
-    EXPECT_EQ(import->actions().first()->text(), QStringLiteral("Multiple Playlists..."));
+    EXPECT_EQ(visibleTexts(import),
+              (QStringList{"Single Playlist...", "Multiple Playlists...", "Playlist Contents..."}));
     auto* exportMenu = window.PlaylistPage()->findChild<QMenu*>(QStringLiteral("mnuPlaylistExport"));
     ASSERT_TRUE(exportMenu);
-    ASSERT_EQ(exportMenu->actions().size(), 1);
-    EXPECT_EQ(exportMenu->actions()[0]->text(), QStringLiteral("Multiple Playlists..."));
+    EXPECT_EQ(visibleTexts(exportMenu), (QStringList{"This Playlist...", "Multiple Playlists..."}));
 
     window.PlaylistPage()->ShowHour(Slot(2025, 3, 14, 9));
     const QStringList files = {WritePlaylistFile({"Song 1", "Song 2"}), WritePlaylistFile({"Jingle"})};

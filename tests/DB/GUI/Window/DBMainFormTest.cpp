@@ -13,6 +13,8 @@
 #include "DB/GUI/Window/DBPlaylistGeneration.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 #include "DB/GUI/Forms/Exchange/DBPlaylistImportSelectFilesForm.h"
+#include "DB/GUI/Forms/Playlists/DBPlaylistEditor.h"
+#include "DB/GUI/Forms/Playlists/DBTextPlaylistTreeView.h"
 
 #include "DBWindowTestAccess.h"
 
@@ -536,7 +538,7 @@ TEST_F(DBMainFormTest, TheDoubleClickModeChoosesBetweenTheDialogAndThePreviewAnd
     FileItem(QStringLiteral("7"));
     {
         const auto form = Open();
-        ASSERT_EQ(form->ClickModeButtons().size(), 2);
+        ASSERT_EQ(form->ClickModeButtons().size(), 3);
         EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("Edit"));
         EXPECT_TRUE(form->ClickModeButtons()[0]->isChecked());
         ShowRows(*form, {"7"});
@@ -547,6 +549,13 @@ TEST_F(DBMainFormTest, TheDoubleClickModeChoosesBetweenTheDialogAndThePreviewAnd
         EXPECT_FALSE(form->ClickModeButtons()[0]->isChecked());
         form->ItemDoubleClicked();
         EXPECT_EQ(form->EditItemForms().size(), 1) << "the preview mode opens no dialog";
+        // The Playlist tab's hour takes copies (the tab's own tests check them).
+        form->ClickModeButtons()[2]->click();
+        EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("InsertPlaylist"));
+        EXPECT_EQ(form->ClickModeButtons()[2]->toolTip(), QStringLiteral("Double-clicking an item inserts it into playlist"));
+        form->ItemDoubleClicked();
+        EXPECT_EQ(form->EditItemForms().size(), 1) << "the insert mode opens no dialog";
+        form->ClickModeButtons()[1]->click();
     }
     EXPECT_EQ(fConfig->ReadString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"),
                                   QStringLiteral("DoubleClickMode"), {}),
@@ -734,13 +743,13 @@ TEST_F(DBMainFormTest, OnlyTheWindowOpenedFromThePlayoutInsertsIntoIt)
     {
         const auto form = Open();
         EXPECT_EQ(form->DoubleClickMode(), QStringLiteral("Edit")) << "no playout to insert into";
-        EXPECT_EQ(form->ClickModeButtons().size(), 2);
+        EXPECT_EQ(form->ClickModeButtons().size(), 3);
     }
     fConfig->WriteString(QStringLiteral("preferences"), QStringLiteral("DBMain DB1"), QStringLiteral("DoubleClickMode"),
                          QStringLiteral("InsertPlayout"));
     const std::unique_ptr<TDBMainForm> sub(TDBMainForm::CreateAsSubWindow(nullptr, fAccess.Get(), &fEnvironment.Instance()));
     sub->Hooks.ShowMessage = [this](const QString& iText) { fMessages << iText; };
-    ASSERT_EQ(sub->ClickModeButtons().size(), 3);
+    ASSERT_EQ(sub->ClickModeButtons().size(), 4);
     EXPECT_EQ(sub->DoubleClickMode(), QStringLiteral("InsertPlayout"));
     EXPECT_TRUE(sub->ClickModeButtons()[2]->isChecked());
     ShowRows(*sub, {"7"});
@@ -1059,6 +1068,90 @@ TEST_F(DBMainFormTest, ExtensionsAddPagesAndFollowTheStation)
     EXPECT_NE(plain->Pages()->tabText(plain->Pages()->count() - 1), QStringLiteral("Extra"));
 }
 
+TEST_F(DBMainFormTest, ClosingAsksAboutTheHoursChangesAndTheGridFollowsTheDoubleClickMode)
+{
+    const auto form = Open();
+    TDBPlaylistPage* page = form->PlaylistPage();
+    ASSERT_TRUE(page);
+    // The tab's dialogs stay hidden while none is registered.
+    form->UpdateActions();
+    EXPECT_FALSE(page->Action(QStringLiteral("acPlaylistGoTo"))->isVisible());
+
+    for (const char* title : {"One", "Two"}) {
+        const TRef<IPlaylistItem> item = fEnvironment.Create(QStringLiteral("Break"));
+        item->SetTitle(QString::fromLatin1(title));
+        page->Editor().Content()->Add(item.Get());
+    }
+    page->Grid()->SyncNodes();
+    page->Grid()->selectAll();
+    QStringList inserted;
+    form->OnInsertItems = [&](TDBMainForm*, IPlaylist* iItems) {
+        for (int index = 0; index < iItems->GetCount(); ++index)
+            inserted << iItems->GetItem(index)->GetTitle();
+    };
+    form->SetDoubleClickMode(QStringLiteral("InsertPlaylist"));
+    form->PlaylistGridDoubleClicked();
+    EXPECT_TRUE(inserted.isEmpty());
+    form->SetDoubleClickMode(QStringLiteral("InsertPlayout"));
+    form->PlaylistGridDoubleClicked();
+    EXPECT_EQ(inserted, (QStringList{"One", "Two"}));
+
+    form->show();
+    page->Editor().Info().HashDiffers = true;
+    int asked = 0;
+    TSaveQuestionAnswer answer = TSaveQuestionAnswer::Cancel;
+    page->Editor().OnAskSave = [&] {
+        ++asked;
+        return answer;
+    };
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(form->isVisible());
+    answer = TSaveQuestionAnswer::No;
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(DBMainFormTest, ThePlaylistTabsViewEntriesFollowAndWriteTheWindowsSettings)
+{
+    const QString section = QStringLiteral("DBMain DB1");
+    fConfig->WriteOnOff(QStringLiteral("preferences"), section, QStringLiteral("PlaylistAttributes"), true);
+    fConfig->WriteOnOff(QStringLiteral("preferences"), section, QStringLiteral("FixedTimeSoftWait"), true);
+    fConfig->WriteOnOff(QStringLiteral("preferences"), section, QStringLiteral("PlaylistAutoSave"), true);
+    {
+        const auto form = Open();
+        TDBPlaylistPage* page = form->PlaylistPage();
+        QStringList captions;
+        for (QMenu* menu : form->MenuBar()->findChildren<QMenu*>())
+            if (menu->title() == QLatin1String("View"))
+                for (QAction* action : menu->actions())
+                    captions << action->text();
+        for (const char* caption : {"Playlist Attributes", "Hour Navigation Buttons", "Wait for hard fixed time items",
+                                    "Wait for soft fixed time items", "Auto Save Playlist", "Select Playlist Columns..."})
+            EXPECT_TRUE(captions.contains(QString::fromLatin1(caption))) << caption;
+        form->UpdateActions();
+        EXPECT_TRUE(page->Action(QStringLiteral("acViewPlaylistAttributes"))->isChecked());
+        EXPECT_TRUE(page->Action(QStringLiteral("acViewPlaylistHourButtons"))->isChecked());
+        EXPECT_TRUE(page->Action(QStringLiteral("acPlaylistAutoSave"))->isChecked());
+        EXPECT_EQ(page->Editor().Content()->GetBacktimingOptions(), (TBacktimingOptions{btoWaitHard, btoWaitSoft}));
+        page->Action(QStringLiteral("acFixedTimeWaitHard"))->trigger();
+        EXPECT_EQ(page->Editor().Content()->GetBacktimingOptions(), TBacktimingOptions{btoWaitSoft});
+        page->Action(QStringLiteral("acViewPlaylistHourButtons"))->trigger();
+        EXPECT_FALSE(page->HourButtonsPanel()->isVisibleTo(page));
+        // The grid's columns are kept per database.
+        page->Grid()->setColumnHidden(page->Grid()->FirstMarkerColumn() + 2, false);
+    }
+    {
+        const auto form = Open();
+        TDBMainTextPlaylistTreeView* grid = form->PlaylistPage()->Grid();
+        EXPECT_FALSE(grid->isColumnHidden(grid->FirstMarkerColumn() + 2));
+        EXPECT_TRUE(grid->isColumnHidden(grid->FirstMarkerColumn() + 1));
+    }
+    for (const auto& [key, on] : {std::pair{"PlaylistAttributes", true}, std::pair{"PlaylistHourButtons", false},
+                                  std::pair{"FixedTimeHardWait", false}, std::pair{"FixedTimeSoftWait", true},
+                                  std::pair{"PlaylistAutoSave", true}})
+        EXPECT_EQ(fConfig->ReadOnOff(QStringLiteral("preferences"), section, QString::fromLatin1(key), !on), on) << key;
+}
 namespace {
 
 TEST_F(DBMainFormTest, ThePlaylistMenuHoldsGoToAndTheGenerateMenuBeforeTheAdministration)
