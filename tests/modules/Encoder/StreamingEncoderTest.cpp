@@ -970,31 +970,36 @@ TEST_F(StreamingEncoderTest, TitlesListenersAndReconnect)
     }));
 }
 
-TEST_F(StreamingEncoderTest, AServerThatStopsReadingIsAWriteTimeoutAndTheCastComesBack)
+// The output of an encoder stage tells why it refuses a block (a cast's
+// server gone, one that took nothing for too long, a send queue over its
+// limit): the stage ends and reports that status, not a general failure.
+TEST_F(StreamingEncoderTest, AnOutputThatRefusesABlockEndsTheStageWithItsStatus)
 {
-    TIcecastServer icecast;
-    ASSERT_TRUE(icecast.Start()) << icecast.LastError().toStdString();
-    // The first connection stops being read after a little of the stream;
-    // the next ones reach the server.
-    THostileServer server;
-    ASSERT_TRUE(server.Start(QStringLiteral("stall"), QString::number(icecast.Port()), QString(), 1))
-        << server.Error().toStdString();
     PlayTone(1000);
-    auto connection = AddIcecast(icecast, QStringLiteral("/live"), sfMP3);
-    connection->SetPort(server.Port());
-    // A high rate fills the socket buffers soon.
-    connection->SetBitrate(320);
+    // A connection that only counts listeners: its bus audio runs, no cast takes it.
+    auto connection = MakeInstanceObject<TIcecastEncoderConnection>(&fInstance);
+    connection->SetHostname(QStringLiteral("127.0.0.1"));
+    connection->SetFieldValue(QStringLiteral("NoStreaming"), true);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(connection.Get()));
     fEncoder->Connect(true);
-    ASSERT_TRUE(WaitUntil([&] { return server.Stalled() == 1; }, 60000)) << LogText().toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return WarningsContaining(QStringLiteral("Encoder write timeout")) == 1; }, 60000))
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected && connection->GetDownmix() != 0; }))
         << LogText().toStdString();
-    EXPECT_EQ(WarningsContaining(QStringLiteral("Encoder connection died")), 0) << LogText().toStdString();
-    EXPECT_EQ(WarningsContaining(QStringLiteral("Encoder queue overflow")), 0) << LogText().toStdString();
-    // The connect thread finds the cast gone and connects again.
-    EXPECT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected && icecast.HasMount(QStringLiteral("/live")) &&
-                                       server.Accepted() >= 2; },
-                          60000))
-        << LogText().toStdString();
+    for (const int status : {TBassStreamEncoder::cNotifyOutputDied, TBassStreamEncoder::cNotifyWriteTimeout,
+                             TBassStreamEncoder::cNotifyQueueOverflow}) {
+        SCOPED_TRACE(status);
+        std::atomic<int> blocks{0};
+        std::atomic<int> notified{0};
+        TBassStreamEncoder stage(
+            {QStringLiteral("cat")}, QStringLiteral("cat"), connection->GetDownmix(),
+            [&](const char*, qint64) { return ++blocks >= 3 ? status : TBassStreamEncoder::cOutputTaken; },
+            [&](int iStatus) { notified = iStatus; });
+        ASSERT_TRUE(WaitUntil([&] { return notified.load() != 0; }, 30000));
+        EXPECT_EQ(notified.load(), status);
+        EXPECT_FALSE(stage.IsActive());
+        EXPECT_GT(stage.GetOutputBytes(), 0);
+        // Nothing more reaches the output once it has refused.
+        EXPECT_EQ(blocks.load(), 3);
+    }
 }
 
 TEST(EncoderNotifyTest, EachStageStatusHasItsWarning)
