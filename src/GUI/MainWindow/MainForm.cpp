@@ -1054,17 +1054,23 @@ void TMainForm::ToggleCartwall()
     UpdateActions();
 }
 
-void TMainForm::EditItemProperties()
+TRef<IItemEditingService> TMainForm::ItemEditing()
 {
     IModuleList* modules = Instance() ? Instance()->GetModules() : nullptr;
     const TRef<IItemEditingService> editing =
         modules ? modules->Find<IItemEditingService>(false) : TRef<IItemEditingService>();
     // Without the item editors the entries that open them say so rather
     // than nothing.
-    if (!editing) {
+    if (!editing)
         ShowMessage(QStringLiteral("Kestrova"), Tr("The Item Properties window is not available in this version."));
+    return editing;
+}
+
+void TMainForm::EditItemProperties()
+{
+    const TRef<IItemEditingService> editing = ItemEditing();
+    if (!editing)
         return;
-    }
     const TRef<IPlaylistItem> item =
         fLastFocusedTreeView ? fLastFocusedTreeView->GetFocusedItem() : TRef<IPlaylistItem>();
     if (item)
@@ -1099,13 +1105,9 @@ bool TMainForm::InsertAtInsertionPoint(IPlaylist* iItems, bool iSelect)
 
 void TMainForm::EditNewItem(IPlaylistItem* iItem)
 {
-    IModuleList* modules = Instance() ? Instance()->GetModules() : nullptr;
-    const TRef<IItemEditingService> editing =
-        modules ? modules->Find<IItemEditingService>(false) : TRef<IItemEditingService>();
-    if (!editing) {
-        ShowMessage(QStringLiteral("Kestrova"), Tr("The Item Properties window is not available in this version."));
+    const TRef<IItemEditingService> editing = ItemEditing();
+    if (!editing)
         return;
-    }
     IFactory* factory = fInstance->GetFactory();
     // Saved without an insertion point (its view lost its playlist
     // meanwhile), the item is refused and its properties show again.
@@ -1117,54 +1119,43 @@ void TMainForm::EditNewItem(IPlaylistItem* iItem)
     }
 }
 
-QStringList TMainForm::SelectInsertFiles()
+bool TMainForm::LoadInsertFiles(IPlaylist* ioItems)
 {
+    int index = 0;
     IFactory* factory = fInstance ? fInstance->GetFactory() : nullptr;
-    if (!factory)
-        return {};
+    if (!factory || !InsertionPoint(index))
+        return false;
     TFileDialogRequest request;
     request.Title = Tr("Insert Files");
     request.Folder = GetDefaultDirectory(fInstance->GetConfig(), ddInsertFiles);
     request.Filters = QtFilters(GetAudioFileFilter(factory->GetAudioFileExtensions()->ToStringArray()));
     request.MultiSelect = true;
     const TFileDialogResult result = (FileDialog ? FileDialog : StandardFileDialog(this))(request);
-    return result.Accepted ? result.Files : QStringList();
+    if (!result.Accepted || result.Files.isEmpty())
+        return false;
+    const TRef<IProgressIndicator> progress =
+        MakeRef<TProgressFormIndicator>(this, false, acAlways, Tr("Insert Files"), nullptr, fInstance);
+    ioItems->InsertFilesEx(0, result.Files, factory->GetDefaultImportTasks(), progress.Get());
+    return true;
 }
 
 void TMainForm::InsertFiles()
 {
-    int index = 0;
-    if (!InsertionPoint(index))
+    if (!fInstance || !fInstance->GetFactory())
         return;
-    const QStringList files = SelectInsertFiles();
-    if (files.isEmpty())
-        return;
-    IFactory* factory = fInstance->GetFactory();
-    const TRef<IPlaylist> items = factory->CreatePlaylist();
-    {
-        const TRef<IProgressIndicator> progress =
-            MakeRef<TProgressFormIndicator>(this, false, acAlways, Tr("Insert Files"), nullptr, fInstance);
-        items->InsertFilesEx(0, files, factory->GetDefaultImportTasks(), progress.Get());
-    }
-    InsertAtInsertionPoint(items.Get(), false);
+    const TRef<IPlaylist> items = fInstance->GetFactory()->CreatePlaylist();
+    if (LoadInsertFiles(items.Get()))
+        InsertAtInsertionPoint(items.Get(), false);
 }
 
 void TMainForm::InsertFilesAsContainer()
 {
-    int index = 0;
-    if (!InsertionPoint(index))
+    if (!fInstance || !fInstance->GetFactory())
         return;
-    const QStringList files = SelectInsertFiles();
-    if (files.isEmpty())
+    const TRef<IContainerPlaylistItem> container = fInstance->GetFactory()->CreateContainerPlaylistItem();
+    if (!LoadInsertFiles(container->GetPlaylist().Get()))
         return;
-    IFactory* factory = fInstance->GetFactory();
-    const TRef<IContainerPlaylistItem> container = factory->CreateContainerPlaylistItem();
     container->SetTitle(Tr("Container"));
-    {
-        const TRef<IProgressIndicator> progress =
-            MakeRef<TProgressFormIndicator>(this, false, acAlways, Tr("Insert Files"), nullptr, fInstance);
-        container->GetPlaylist()->InsertFilesEx(0, files, factory->GetDefaultImportTasks(), progress.Get());
-    }
     EditNewItem(QueryForced<IPlaylistItem>(container.Get()).Get());
 }
 

@@ -41,6 +41,7 @@ class IActionList;
 class ICartwallControl;
 class IInstanceData;
 class IPlaybackControl;
+class IItemEditingService;
 class IPlaylist;
 class IPlayoutEngine;
 class ISkinManager;
@@ -319,6 +320,8 @@ private:
     void DeleteSelection();
     // Edit, Properties and a double-click on an item.
     void EditItemProperties();
+    // The item editors' module; null, after saying so, when there is none.
+    TRef<IItemEditingService> ItemEditing();
     // The last focused view's playback control and insertion point.
     IPlaybackControl* InsertionPoint(int& oIndex) const;
     // Inserts iItems into iView's playlist at iIndex(count) (the end when
@@ -331,7 +334,9 @@ private:
     // The properties of a new item; a saved one is inserted (asked again
     // while there is no insertion point).
     void EditNewItem(IPlaylistItem* iItem);
-    QStringList SelectInsertFiles();
+    // The "Insert Files" dialog; the chosen files' items go into ioItems.
+    // False when cancelled or without an insertion point.
+    bool LoadInsertFiles(IPlaylist* ioItems);
     void LogStatus(const TMessageRec& iMessage);
     // iTime in the configured clock format; empty for a value no clock shows.
     QString ClockText(TDateTime iTime) const;
