@@ -970,6 +970,58 @@ TEST_F(StreamingEncoderTest, TitlesListenersAndReconnect)
     }));
 }
 
+// Shrinks the send buffer of this process's sockets connected to iPort on
+// 127.0.0.1: a loopback socket would otherwise take megabytes before a
+// stalled peer shows.
+int ShrinkSendBuffersTo(int iPort)
+{
+    int shrunk = 0;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        bool ok = false;
+        const int fd = name.toInt(&ok);
+        if (!ok)
+            continue;
+        sockaddr_in peer{};
+        socklen_t length = sizeof(peer);
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != iPort || peer.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+            continue;
+        const int size = 4096;
+        if (setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) == 0)
+            ++shrunk;
+    }
+    return shrunk;
+}
+
+TEST_F(StreamingEncoderTest, AServerThatStopsReadingIsAWriteTimeoutAndTheCastComesBack)
+{
+    TIcecastServer icecast;
+    ASSERT_TRUE(icecast.Start()) << icecast.LastError().toStdString();
+    // The first connection stops being read after a little of the stream;
+    // the next ones reach the server.
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("stall"), QString::number(icecast.Port()), QString(), 1))
+        << server.Error().toStdString();
+    PlayTone(1000);
+    auto connection = AddIcecast(icecast, QStringLiteral("/live"), sfMP3);
+    connection->SetPort(server.Port());
+    connection->SetBitrate(320);
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected; }, 60000)) << LogText().toStdString();
+    ASSERT_GE(ShrinkSendBuffersTo(server.Port()), 1);
+    ASSERT_TRUE(WaitUntil([&] { return server.Stalled() == 1; }, 60000)) << LogText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return WarningsContaining(QStringLiteral("Encoder write timeout")) == 1; }, 60000))
+        << LogText().toStdString();
+    EXPECT_EQ(WarningsContaining(QStringLiteral("Encoder connection died")), 0) << LogText().toStdString();
+    EXPECT_EQ(WarningsContaining(QStringLiteral("Encoder queue overflow")), 0) << LogText().toStdString();
+    // The connect thread finds the cast gone and connects again.
+    EXPECT_TRUE(WaitUntil([&] { return LogText().count(QStringLiteral("Encoder established connection")) >= 2; }, 60000))
+        << LogText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected && icecast.HasMount(QStringLiteral("/live")); },
+                          60000))
+        << LogText().toStdString();
+}
+
 // The output of an encoder stage tells why it refuses a block (a cast's
 // server gone, one that took nothing for too long, a send queue over its
 // limit): the stage ends and reports that status, not a general failure.
