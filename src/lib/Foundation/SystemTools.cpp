@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -102,6 +103,27 @@ QList<pid_t> ProcessThreadIDs()
 quint64 GetTotalPhysicalMemory()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages < 0 || pageSize < 0)
+        return 0;
+    return quint64(pages) * quint64(pageSize);
+}
+
+quint64 GetAvailablePhysicalMemory()
+{
+    // "MemAvailable:   12345678 kB"; read with a plain stream (the file
+    // reports no size, and it is a few kilobytes).
+    if (std::FILE* file = std::fopen("/proc/meminfo", "re")) {
+        char line[256];
+        unsigned long long kilobytes = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, file))
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+        std::fclose(file);
+        if (found)
+            return quint64(kilobytes) * 1024u;
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages < 0 || pageSize < 0)
         return 0;

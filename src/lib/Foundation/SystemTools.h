@@ -11,6 +11,10 @@
 
 // Installed physical memory in bytes.
 quint64 GetTotalPhysicalMemory();
+// Physical memory the system can give to programs now without swapping, in
+// bytes (the kernel's estimate, which counts reclaimable caches; free pages
+// on a kernel without it).
+quint64 GetAvailablePhysicalMemory();
 
 // swHide starts a program with its standard input and output on the null
 // device, so nothing it prints shows up in the program's own output; Linux

@@ -13,9 +13,15 @@
 #include "Foundation/DurationTools.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/MessageDialogEx.h"
+#include "Foundation/SystemTools.h"
 #include "Foundation/TickCount.h"
+#include "GUI/Controls/ALButton.h"
 #include "GUI/Controls/VolumeFader.h"
 #include "GUI/MainWindow/MainForm.h"
+#include "GUI/Peakmeter.h"
+#include "GUI/Skins/ButtonSkin.h"
+#include "GUI/Skins/SkinManagerIntf.h"
+#include "GUI/Waveform/WaveformDisplay.h"
 #include "GUI/PlaybackTreeView/PlaybackTreeView.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "Playlist/Items/Envelope.h"
@@ -33,6 +39,8 @@
 #include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 
 #include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGridLayout>
@@ -42,7 +50,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -65,27 +72,53 @@ QPointer<TVTRecorderForm>& ActiveRecorder()
     return active;
 }
 
-// The microphone's scrolling waveform.
+// The microphone's scrolling waveform, in the waveform skin's background
+// and wave colours.
 class TVTMicBox final : public QWidget
 {
 public:
-    TVTMicBox(QWidget* iParent, TVTRecordPeakWindow& iPeaks, std::function<void()> iResized)
-        : QWidget(iParent), fPeaks(iPeaks), fResized(std::move(iResized))
+    TVTMicBox(QWidget* iParent, TVTRecordPeakWindow& iPeaks, std::function<TWaveformColors()> iColors,
+              std::function<void()> iResized)
+        : QWidget(iParent), fPeaks(iPeaks), fColors(std::move(iColors)), fResized(std::move(iResized))
     {
         setMinimumHeight(60);
+        // Painted whole every time: nothing behind it to draw first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const TWaveformColors colors = fColors();
+        QPainter painter(this);
+        fPeaks.Paint(painter, width(), height(), colors[std::size_t(wcBackground)], colors[std::size_t(wcNormal)]);
+    }
+    void resizeEvent(QResizeEvent*) override { fResized(); }
+
+private:
+    TVTRecordPeakWindow& fPeaks;
+    std::function<TWaveformColors()> fColors;
+    std::function<void()> fResized;
+};
+
+// A panel the form paints through a callback: the item progress bars.
+class TVTPaintBox final : public QWidget
+{
+public:
+    TVTPaintBox(QWidget* iParent, std::function<void(QPainter&, const QRect&)> iPaint)
+        : QWidget(iParent), fPaint(std::move(iPaint))
+    {
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        fPeaks.Paint(painter, width(), height(), QColor(20, 20, 20), QColor(80, 200, 80));
+        fPaint(painter, rect());
     }
-    void resizeEvent(QResizeEvent*) override { fResized(); }
 
 private:
-    TVTRecordPeakWindow& fPeaks;
-    std::function<void()> fResized;
+    std::function<void(QPainter&, const QRect&)> fPaint;
 };
 
 } // namespace
@@ -114,8 +147,10 @@ TVTRecorderForm::TVTRecorderForm(QWidget* iOwner, IInstanceData* iInstance, IInt
     Confirm = [](const QString& iText, bool iYesIsDefault) { return ConfirmYesNo(iText, iYesIsDefault); };
     if (IModuleList* modules = iInstance->GetModules())
         fModule = modules->Find<IVTModule>(false);
-    if (fModule)
+    if (fModule) {
+        fProgressBarOptions = fModule->GetProgressBarOptions();
         fModule->VTStarted();
+    }
     if (IConfiguration* config = iInstance->GetConfig())
         fPreroll = config->ReadInteger(cVTCategory, QStringLiteral("Recorder"), QStringLiteral("Preroll"), 10);
     const std::array<IPlaylistItem*, 2> items{iItemA, iItemB};
@@ -129,6 +164,14 @@ TVTRecorderForm::TVTRecorderForm(QWidget* iOwner, IInstanceData* iInstance, IInt
         // An earlier voice track's points do not survive into this one.
         slot.ClonedItem->GetVolumeEnvelope()->RemoveByTag(i == 0 ? cVTEndTag : cVTBeginTag);
     }
+    fDefaultButtonSkin = std::make_unique<TALButtonSkin>(TRef<ISkinManager>(SkinManager()));
+    fDefaultButtonSkin->LoadDefaults();
+    fRecordButtonSkin = std::make_unique<TALButtonSkin>(TRef<ISkinManager>(SkinManager()));
+    fRecordButtonSkin->LoadDefaults();
+    // Red while recording; the button is disabled then, so its
+    // disabled-active state shows the same red.
+    for (const TButtonState state : {bsActive, bsDisabledActive})
+        fRecordButtonSkin->GetStateConfig(state).Color = TColorConfig(pcRed);
     BuildWindow();
     fTitle->setText(QStringLiteral("VoiceTrack-") +
                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
@@ -137,6 +180,8 @@ TVTRecorderForm::TVTRecorderForm(QWidget* iOwner, IInstanceData* iInstance, IInt
             fRecordDevice = routing->GetRecordDevice(QStringLiteral("VT_Mic"));
     OpenSlot(TVTSlot::slotA, QStringLiteral("VT_PlayerA"));
     OpenSlot(TVTSlot::slotB, QStringLiteral("VT_PlayerB"));
+    for (TSlotData& slot : fSlots)
+        slot.Waveform->SetItem(slot.ClonedItem.Get());
     StartMonitoring();
     if (TMessageQueue* queue = MessageQueue())
         if (const TRef<IObservable> remotes = Query<IObservable>(iInstance->GetRemoteController()))
@@ -145,6 +190,8 @@ TVTRecorderForm::TVTRecorderForm(QWidget* iOwner, IInstanceData* iInstance, IInt
     SetSlotVolume(TVTSlot::slotB, QStringLiteral("GUI"), 0);
     TakeOverCartwall();
     UpdateControls();
+    // A session starts with a recording: the keyboard starts there too.
+    fRecordStart->setFocus(Qt::OtherFocusReason);
     fDisplayTimer.start(cTimerInterval, this);
     fEnvelopeTimer.start(cTimerInterval, this);
 }
@@ -156,6 +203,11 @@ TVTRecorderForm::~TVTRecorderForm()
     if (Instance() && !parentWidget())
         SaveFormPosition(Instance(), cSection, *this);
     fRecorder = nullptr;
+    fPeakmeterMic->SetLevelInfo(nullptr);
+    for (TSlotData& slot : fSlots) {
+        slot.Peakmeter->SetLevelInfo(nullptr);
+        slot.Waveform->SetItem(nullptr);
+    }
     if (fRecordDevice && fMonitorSource)
         fRecordDevice->ReleaseDevice();
     if (fMonitorSource)
@@ -243,28 +295,59 @@ void TVTRecorderForm::BuildWindow()
     auto* rows = new QGridLayout();
     layout->addLayout(rows);
     auto button = [this](const QString& iCaption, std::function<void()> iAction) {
-        auto* result = new QPushButton(iCaption, this);
+        auto* result = new TALButton(this);
+        result->setText(iCaption);
         result->setObjectName(iCaption);
-        connect(result, &QPushButton::clicked, this, std::move(iAction));
+        result->setFocusPolicy(Qt::StrongFocus);
+        connect(result, &TALButton::clicked, this, std::move(iAction));
         return result;
     };
     const bool showTitle = Options().Contains(vtoShowTitle);
+    // One row per slot and the microphone's: name, waveform, level meter,
+    // fader (A and B), then the time above its three buttons and, for A and
+    // B, the item's progress bar.
+    const auto rightPanel = [rows](int iRow, QLabel* iTime, std::initializer_list<TALButton*> iButtons,
+                                         QWidget* iProgressBar) {
+        auto* panel = new QVBoxLayout();
+        panel->addWidget(iTime);
+        auto* buttons = new QHBoxLayout();
+        for (TALButton* b : iButtons)
+            buttons->addWidget(b);
+        panel->addLayout(buttons);
+        if (iProgressBar)
+            panel->addWidget(iProgressBar);
+        rows->addLayout(panel, iRow, 4);
+    };
     for (int i = 0; i < 2; ++i) {
         TSlotData& slot = fSlots[std::size_t(i)];
         const bool isA = i == 0;
+        const TVTSlot which = isA ? TVTSlot::slotA : TVTSlot::slotB;
         rows->addWidget(new QLabel(isA ? QStringLiteral("A") : QStringLiteral("B"), this), i, 0);
+        auto* waveformColumn = new QVBoxLayout();
         slot.Title = new QLabel(this);
         slot.Title->setVisible(showTitle);
-        rows->addWidget(slot.Title, i, 1);
+        waveformColumn->addWidget(slot.Title);
+        slot.Waveform = new TWaveformDisplay(this, Instance());
+        slot.Waveform->setObjectName(isA ? QStringLiteral("WaveformA") : QStringLiteral("WaveformB"));
+        slot.Waveform->setMinimumHeight(80);
+        slot.Waveform->OnGetPosition = [this](QObject* iSender) {
+            return HandleGetPosition(static_cast<TWaveformDisplay*>(iSender));
+        };
+        slot.Waveform->OnSetPosition = [this](QObject* iSender, double iPosition) {
+            HandleSetPosition(static_cast<TWaveformDisplay*>(iSender), iPosition);
+        };
+        waveformColumn->addWidget(slot.Waveform, 1);
+        rows->addLayout(waveformColumn, i, 1);
+        slot.Peakmeter = new TPeakmeter(this, Instance(), poVertical);
+        slot.Peakmeter->setFixedWidth(16);
+        rows->addWidget(slot.Peakmeter, i, 2);
         slot.Fader = new TVolumeFader(this, Instance());
         slot.Fader->setMinimumHeight(80);
-        const TVTSlot which = isA ? TVTSlot::slotA : TVTSlot::slotB;
         slot.Fader->OnChange = [this, which](QObject*, float iLevel) {
             SetSlotVolume(which, QStringLiteral("GUI"), iLevel);
         };
-        rows->addWidget(slot.Fader, i, 2);
+        rows->addWidget(slot.Fader, i, 3);
         slot.Time = new QLabel(QStringLiteral("00:00:00"), this);
-        rows->addWidget(slot.Time, i, 3);
         slot.Start = button(QStringLiteral("START"), [this, isA] {
             ExecuteAction(isA ? TVTAction::vaStartA : TVTAction::vaStartB);
         });
@@ -275,27 +358,32 @@ void TVTRecorderForm::BuildWindow()
             ExecuteAction(isA ? TVTAction::vaFadeOutA : TVTAction::vaFadeOutB);
         });
         // Two players share the captions: their names tell them apart.
-        for (QPushButton* b : {slot.Start, slot.Stop, slot.FadeOut})
+        for (TALButton* b : {slot.Start, slot.Stop, slot.FadeOut})
             b->setObjectName((isA ? QStringLiteral("A ") : QStringLiteral("B ")) + b->text());
-        rows->addWidget(slot.Start, i, 4);
-        rows->addWidget(slot.Stop, i, 5);
-        rows->addWidget(slot.FadeOut, i, 6);
+        slot.ProgressBar = new TVTPaintBox(this, [this, which](QPainter& iPainter, const QRect& iRect) {
+            PaintProgressBar(which, iPainter, iRect);
+        });
+        slot.ProgressBar->setFixedHeight(12);
+        rightPanel(i, slot.Time, {slot.Start, slot.Stop, slot.FadeOut}, slot.ProgressBar);
     }
     rows->addWidget(new QLabel(QStringLiteral("M"), this), 2, 0);
-    fMicBox = new TVTMicBox(this, fPeaks, [this] {
-        fPeaks.Resize(fMicBox ? fMicBox->width() : 0, fRecordDevice ? fRecordDevice->GetSamplerate() : 0,
-                      fRecordDevice ? fRecordDevice->GetChannelCount() : 0,
-                      fRecordDevice ? fRecordDevice->GetSampleFormat() : sfFloat);
-    });
-    rows->addWidget(fMicBox, 2, 1, 1, 2);
+    fMicBox = new TVTMicBox(
+        this, fPeaks, [this] { return fRecordWaveformSkin.ResolveColors(SkinManager()); },
+        [this] {
+            fPeaks.Resize(fMicBox ? fMicBox->width() : 0, fRecordDevice ? fRecordDevice->GetSamplerate() : 0,
+                          fRecordDevice ? fRecordDevice->GetChannelCount() : 0,
+                          fRecordDevice ? fRecordDevice->GetSampleFormat() : sfFloat);
+        });
+    rows->addWidget(fMicBox, 2, 1);
+    fPeakmeterMic = new TPeakmeter(this, Instance(), poVertical);
+    fPeakmeterMic->setFixedWidth(16);
+    rows->addWidget(fPeakmeterMic, 2, 2);
     fMicTime = new QLabel(QStringLiteral("--"), this);
-    rows->addWidget(fMicTime, 2, 3);
     fRecordStart = button(QStringLiteral("RECORD START"), [this] { ExecuteAction(TVTAction::vaRecordStart); });
     fRecordStop = button(QStringLiteral("RECORD STOP"), [this] { ExecuteAction(TVTAction::vaRecordStop); });
     fRecordCancel = button(QStringLiteral("RECORD CANCEL"), [this] { ExecuteAction(TVTAction::vaRecordCancel); });
-    rows->addWidget(fRecordStart, 2, 4);
-    rows->addWidget(fRecordStop, 2, 5);
-    rows->addWidget(fRecordCancel, 2, 6);
+    rightPanel(2, fMicTime, {fRecordStart, fRecordStop, fRecordCancel}, nullptr);
+    rows->setColumnStretch(1, 1);
 
     fTakeList = new QTreeWidget(this);
     fTakeList->setColumnCount(3);
@@ -319,9 +407,9 @@ void TVTRecorderForm::BuildWindow()
     layout->addWidget(fStatus);
 }
 
-QPushButton* TVTRecorderForm::Button(const QString& iCaption) const
+TALButton* TVTRecorderForm::Button(const QString& iCaption) const
 {
-    return findChild<QPushButton*>(iCaption);
+    return findChild<TALButton*>(iCaption);
 }
 
 void TVTRecorderForm::OpenSlot(TVTSlot iSlot, const QString& iNode)
@@ -350,6 +438,7 @@ void TVTRecorderForm::OpenSlot(TVTSlot iSlot, const QString& iNode)
         slot.SourceControl->SetOptions(options);
         if (TMessageQueue* queue = MessageQueue())
             queue->BeginObserve(slot.SourceControl.Get());
+        slot.Peakmeter->SetLevelInfo(slot.SourceControl->GetLevelInfo());
     } catch (const Exception& e) {
         slot.SourceControl = nullptr;
         ErrorHandler()(this, Tr("Error opening %1: %2").arg(slot.ClonedItem->GetTitle(), e.Message()));
@@ -370,6 +459,7 @@ void TVTRecorderForm::StartMonitoring()
             fMonitorSource->Attach(fMonitorSink.Get());
             fMonitorSource->Start();
         }
+        fPeakmeterMic->SetLevelInfo(fRecordDevice->GetLevelInfo());
     } catch (const Exception& e) {
         ErrorHandler()(this, Tr("Error setting up recording/monitoring: %1").arg(e.Message()));
     }
@@ -456,6 +546,17 @@ void TVTRecorderForm::ExecuteAction(TVTAction iAction)
         break;
     }
     UpdateControls();
+    // The keyboard follows the speaker's next step: the button just pressed
+    // is disabled now, and Space goes on with RECORD STOP, then SAVE.
+    TALButton* next = nullptr;
+    if (iAction == TVTAction::vaRecordStart && fIsRecording)
+        next = fRecordStop;
+    else if (iAction == TVTAction::vaRecordStop && !fIsRecording)
+        next = fSave->isEnabled() ? fSave : fRecordStart;
+    else if (iAction == TVTAction::vaRecordCancel && !fIsRecording)
+        next = fRecordStart;
+    if (next)
+        next->setFocus(Qt::OtherFocusReason);
 }
 
 void TVTRecorderForm::StartRecording()
@@ -501,6 +602,11 @@ void TVTRecorderForm::StopRecording()
 {
     TSlotData& a = fSlots[0];
     TSlotData& b = fSlots[1];
+    // The recording ends first, at the press: stopping the players can
+    // take a moment on a sound server, and the voice file must be as long
+    // as the recording ran.
+    AwaitRecordedSamples();
+    fRecorder = nullptr;
     if (a.SourceControl) {
         a.SourceControl->Stop();
         if (a.Volume != 0)
@@ -516,9 +622,28 @@ void TVTRecorderForm::StopRecording()
     if (Options().Contains(vtoAutoStopCartwall))
         if (IRemoteController* remotes = Instance()->GetRemoteController())
             remotes->ExecuteCommand(QStringLiteral("CARTWALL STOP ALL"));
-    fRecorder = nullptr;
     fIsRecording = false;
     fCancel->setEnabled(true);
+}
+
+void TVTRecorderForm::AwaitRecordedSamples()
+{
+    // The input hands its samples over late (a sound server sends them in
+    // fragments): the last ones, spoken before the press, are still on
+    // their way. They are awaited, a quarter of a second at most.
+    if (!fRecorder || !fSampleData || !fRecordDevice)
+        return;
+    try {
+        const qint64 frameBytes =
+            qint64(fRecordDevice->GetChannelCount()) * (fRecordDevice->GetSampleFormat() == sf16bit ? 2 : 4);
+        const qint64 elapsedMs = qint64(TickCount64()) - fTimes.RecordStartTime;
+        const qint64 wanted = elapsedMs * fRecordDevice->GetSamplerate() / 1000 * frameBytes;
+        const QDeadlineTimer deadline(250);
+        while (fSampleData->GetSize() < wanted && !deadline.hasExpired())
+            QThread::msleep(2);
+    } catch (const Exception&) {
+        // A device that closed meanwhile has nothing more to give.
+    }
 }
 
 void TVTRecorderForm::MakeTake()
@@ -655,12 +780,72 @@ void TVTRecorderForm::UpdateDisplay()
                                                                              std::max(0.0, a.ClonedItem->GetEffectivePlaybackEnd() -
                                                                                                a.SourceControl->GetPosition()))
                                     : QString());
-    b.Time->setText(b.SourceControl ? QStringLiteral("+ ") + FormatDuration(cTimeFormat, false, b.SourceControl->GetPosition())
-                                    : QString());
+    if (b.SourceControl) {
+        // Ahead of B's ramp marks their countdowns, else B's position.
+        const TRef<IAudioSource> source = b.SourceControl->GetSource();
+        const QString ramps =
+            FormatCueCountdownDurations(*b.OriginalItem, source.Get(), cTimeFormat, QStringLiteral("/"), false, false, false);
+        b.Time->setText(ramps.isEmpty()
+                            ? QStringLiteral("+ ") + FormatDuration(cTimeFormat, false, b.SourceControl->GetPosition())
+                            : QStringLiteral("R ") + ramps);
+    } else {
+        b.Time->setText(QString());
+    }
     fMicTime->setText(fIsRecording ? FormatDuration(cTimeFormat, false,
                                                     double(qint64(TickCount64()) - fTimes.RecordStartTime) / 1000.0)
                                    : QStringLiteral("--"));
+    fStatus->setText(Tr("RAM: %1 MB").arg(GetAvailablePhysicalMemory() / 1048576));
     fMicBox->update();
+    for (const TSlotData& slot : fSlots)
+        slot.ProgressBar->update();
+}
+
+void TVTRecorderForm::UpdateButtonLooks()
+{
+    // START lights while its player plays, STOP while it does not; RECORD
+    // START in red while a recording with playback runs; the rest never.
+    for (int i = 0; i < 2; ++i) {
+        const TSlotData& slot = fSlots[std::size_t(i)];
+        const bool playing = IsPlaying(i == 0 ? TVTSlot::slotA : TVTSlot::slotB);
+        fDefaultButtonSkin->HandleButton(*slot.Start, playing);
+        fDefaultButtonSkin->HandleButton(*slot.Stop, !playing);
+        fDefaultButtonSkin->HandleButton(*slot.FadeOut, false);
+    }
+    fRecordButtonSkin->HandleButton(*fRecordStart, fIsRecording && fIsRecordingWithPlayback);
+    for (TALButton* button : {fRecordStop, fRecordCancel, fEdit, fSave, fCancel})
+        fDefaultButtonSkin->HandleButton(*button, false);
+}
+
+void TVTRecorderForm::PaintProgressBar(TVTSlot iSlot, QPainter& iPainter, const QRect& iRect) const
+{
+    const TSlotData& slot = fSlots[Index(iSlot)];
+    const TRef<IAudioSource> source = slot.SourceControl ? slot.SourceControl->GetSource() : TRef<IAudioSource>();
+    DrawProgressBar(slot.ClonedItem.Get(), source.Get(), false, fProgressBarOptions, SkinManager(), fProgressBarSkin,
+                    iRect, iPainter);
+}
+
+int TVTRecorderForm::SlotOf(const TWaveformDisplay* iDisplay) const
+{
+    for (int i = 0; i < 2; ++i)
+        if (iDisplay && fSlots[std::size_t(i)].Waveform == iDisplay)
+            return i;
+    return -1;
+}
+
+double TVTRecorderForm::HandleGetPosition(const TWaveformDisplay* iDisplay) const
+{
+    const int slot = SlotOf(iDisplay);
+    const ISourceControl* control = slot >= 0 ? fSlots[std::size_t(slot)].SourceControl.Get() : nullptr;
+    return control ? control->GetPosition() : -1;
+}
+
+void TVTRecorderForm::HandleSetPosition(const TWaveformDisplay* iDisplay, double iPosition)
+{
+    // Positions are fixed while a recording runs: its take measures from them.
+    const int slot = SlotOf(iDisplay);
+    if (fIsRecording || slot < 0 || !fSlots[std::size_t(slot)].SourceControl)
+        return;
+    fSlots[std::size_t(slot)].SourceControl->SetPosition(iPosition);
 }
 
 void TVTRecorderForm::UpdateControls()
@@ -671,14 +856,17 @@ void TVTRecorderForm::UpdateControls()
     a.Stop->setEnabled(IsPlaying(TVTSlot::slotA));
     a.FadeOut->setEnabled(IsPlaying(TVTSlot::slotA));
     a.Start->setEnabled(a.SourceControl && !fIsRecording);
+    a.Peakmeter->SetMuted(!IsPlaying(TVTSlot::slotA));
     for (QWidget* w : std::initializer_list<QWidget*>{b.Fader, b.Stop, b.FadeOut, b.Start})
         w->setEnabled(bool(b.SourceControl));
+    b.Peakmeter->SetMuted(!IsPlaying(TVTSlot::slotB));
     fRecordStart->setEnabled(!fIsRecording);
     fRecordStop->setEnabled(fIsRecording);
     fRecordCancel->setEnabled(fIsRecording);
     const bool focused = !fIsRecording && FocusedTake();
     fEdit->setEnabled(focused);
     fSave->setEnabled(focused);
+    UpdateButtonLooks();
     UpdateDisplay();
 }
 

@@ -14,7 +14,9 @@
 // thread's feed of the microphone window.
 
 #include "Cartwall/CartwallTypes.h"
+#include "GUI/Controls/ProgressBar.h"
 #include "GUI/VTModuleIntf.h"
+#include "GUI/Waveform/WaveformSkin.h"
 #include "GUI/Windows/BaseInstanceForm.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "modules/VoiceTracking/VTCommands.h"
@@ -27,6 +29,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class IAudioSink;
 class ICartwallControl;
@@ -37,11 +40,16 @@ class IRecordDevice;
 class ISourceControl;
 class IWritableFileData;
 class QLabel;
+class QPainter;
+class QRect;
 class QLineEdit;
-class QPushButton;
 class QTreeWidget;
 class QWidget;
+class TALButton;
+class TALButtonSkin;
+class TPeakmeter;
 class TVolumeFader;
+class TWaveformDisplay;
 
 inline const QString cVTAlreadyActive = QStringLiteral("Voice tracking is already active, please close all dialogs first.");
 
@@ -79,8 +87,20 @@ public:
     double RecordStartPos() const { return fTimes.RecordStartPos; }
     QTreeWidget* TakeList() const { return fTakeList; }
     QLineEdit* TitleEdit() const { return fTitle; }
-    QPushButton* Button(const QString& iCaption) const;
+    TALButton* Button(const QString& iCaption) const;
     TVTRecordPeakWindow& PeakWindow() { return fPeaks; }
+    TWaveformDisplay* Waveform(TVTSlot iSlot) const { return fSlots[Index(iSlot)].Waveform; }
+    TPeakmeter* Peakmeter(TVTSlot iSlot) const { return fSlots[Index(iSlot)].Peakmeter; }
+    TPeakmeter* MicPeakmeter() const { return fPeakmeterMic; }
+    QWidget* ProgressBar(TVTSlot iSlot) const { return fSlots[Index(iSlot)].ProgressBar; }
+    QLabel* TimeLabel(TVTSlot iSlot) const { return fSlots[Index(iSlot)].Time; }
+    QLabel* StatusPanel() const { return fStatus; }
+    // The display timer's work, once.
+    void UpdateDisplay();
+    // The player position behind a waveform (-1 for none); seeking it,
+    // refused while recording.
+    double HandleGetPosition(const TWaveformDisplay* iDisplay) const;
+    void HandleSetPosition(const TWaveformDisplay* iDisplay, double iPosition);
 
     // The result of SAVE; empty until then.
     TRef<IPlaylistItem> FinalItemA() const { return fFinalItemA; }
@@ -115,11 +135,14 @@ private:
         float Volume = 0;
         TRef<IEnvelope> VolumeEnvelope;
         TVolumeFader* Fader = nullptr;
+        TWaveformDisplay* Waveform = nullptr;
+        TPeakmeter* Peakmeter = nullptr;
+        QWidget* ProgressBar = nullptr;
         QLabel* Title = nullptr;
         QLabel* Time = nullptr;
-        QPushButton* Start = nullptr;
-        QPushButton* Stop = nullptr;
-        QPushButton* FadeOut = nullptr;
+        TALButton* Start = nullptr;
+        TALButton* Stop = nullptr;
+        TALButton* FadeOut = nullptr;
     };
 
     static int Index(TVTSlot iSlot) { return iSlot == TVTSlot::slotA ? 0 : 1; }
@@ -128,9 +151,12 @@ private:
     void StartMonitoring();
     void StartRecording();
     void StopRecording();
+    void AwaitRecordedSamples();
     void MakeTake();
     void UpdateControls();
-    void UpdateDisplay();
+    void UpdateButtonLooks();
+    void PaintProgressBar(TVTSlot iSlot, QPainter& iPainter, const QRect& iRect) const;
+    int SlotOf(const TWaveformDisplay* iDisplay) const;
     void AddTakeRow(const TVTTake& iTake);
     const TVTTake* FocusedTake() const;
     void Finish(bool iSaved);
@@ -160,6 +186,12 @@ private:
     int fTakeCounter = 0;
     QList<TVTTake> fTakes;
     TVTRecordPeakWindow fPeaks;
+    TPeakmeter* fPeakmeterMic = nullptr;
+    TProgressBarOptions fProgressBarOptions{pboEnabled, pboRamp, pboSplit};
+    TProgressBarSkin fProgressBarSkin = TProgressBarSkin::CreateDefault();
+    TWaveformSkin fRecordWaveformSkin;
+    std::unique_ptr<TALButtonSkin> fDefaultButtonSkin;
+    std::unique_ptr<TALButtonSkin> fRecordButtonSkin;
     bool fClosing = false;
 
     TRef<IPlaylistItem> fFinalItemA;
@@ -169,14 +201,14 @@ private:
 
     QWidget* fMicBox = nullptr;
     QLabel* fMicTime = nullptr;
-    QPushButton* fRecordStart = nullptr;
-    QPushButton* fRecordStop = nullptr;
-    QPushButton* fRecordCancel = nullptr;
+    TALButton* fRecordStart = nullptr;
+    TALButton* fRecordStop = nullptr;
+    TALButton* fRecordCancel = nullptr;
     QTreeWidget* fTakeList = nullptr;
     QLineEdit* fTitle = nullptr;
-    QPushButton* fEdit = nullptr;
-    QPushButton* fSave = nullptr;
-    QPushButton* fCancel = nullptr;
+    TALButton* fEdit = nullptr;
+    TALButton* fSave = nullptr;
+    TALButton* fCancel = nullptr;
     QLabel* fStatus = nullptr;
     QBasicTimer fDisplayTimer;
     QBasicTimer fEnvelopeTimer;

@@ -17,6 +17,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +29,17 @@ TEST(SystemToolsTest, TotalPhysicalMemoryIsTheKernelsMemTotal)
     ASSERT_TRUE(line.startsWith("MemTotal:")) << line.toStdString();
     const quint64 kilobytes = line.mid(9).trimmed().split(' ').first().toULongLong();
     EXPECT_EQ(GetTotalPhysicalMemory(), kilobytes * 1024);
+}
+
+TEST(SystemToolsTest, AvailablePhysicalMemoryIsTheKernelsEstimateNotTheFreePages)
+{
+    // Reclaimable caches count as available: more than the free pages
+    // alone on any machine that has read a file, never more than installed.
+    const quint64 available = GetAvailablePhysicalMemory();
+    const quint64 freePages = quint64(sysconf(_SC_AVPHYS_PAGES)) * quint64(sysconf(_SC_PAGE_SIZE));
+    EXPECT_GT(available, 0u);
+    EXPECT_LE(available, GetTotalPhysicalMemory());
+    EXPECT_GE(available + 64 * 1048576, freePages) << "free pages " << freePages;
 }
 
 // Waits for a file a started program writes; the deadline only keeps a

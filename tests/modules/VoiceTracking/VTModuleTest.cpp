@@ -158,7 +158,7 @@ TEST_F(VTModuleTest, PrefixesRunTheirCommandOnlyInTheirState)
         // The module handles its messages in order: once a marker that runs
         // in this state has come through, the row's command was decided.
         fController->ExecuteCommand(row.Active ? QStringLiteral("ISVT MARKER") : QStringLiteral("NOVT MARKER"));
-        ASSERT_TRUE(WaitUntil([&] { return Announced().mid(before).contains(QStringLiteral("MARKER")); }));
+        ASSERT_TRUE(WaitFor([&] { return Announced().mid(before).contains(QStringLiteral("MARKER")); }));
         EXPECT_EQ(Announced().mid(before).contains(QStringLiteral("PLAYLIST 1 START")), row.Runs);
         if (row.Active)
             fVT->VTStopped();
@@ -171,7 +171,7 @@ TEST_F(VTModuleTest, APrefixedCommandKeepsItsSendersPolicy)
     const TCommandPolicy policy{false, QStringLiteral("Peer")};
     fController->ExecuteCommandWithPolicy(QStringLiteral("NOVT RUNSCRIPT evil.kvs"), policy);
     fController->ExecuteCommandWithPolicy(QStringLiteral("NOVT PLAYLIST 1 START"), policy);
-    ASSERT_TRUE(WaitUntil([&] { return Announced().contains(QStringLiteral("PLAYLIST 1 START")); }));
+    ASSERT_TRUE(WaitFor([&] { return Announced().contains(QStringLiteral("PLAYLIST 1 START")); }));
     EXPECT_FALSE(Announced().contains(QStringLiteral("RUNSCRIPT evil.kvs")));
     // The inner command still carries the policy for whoever handles it.
     for (const TMessageRec& message : fRecorder->MessagesOf(MSG_EXECUTE))
@@ -179,7 +179,7 @@ TEST_F(VTModuleTest, APrefixedCommandKeepsItsSendersPolicy)
             EXPECT_TRUE(Query<IDataWrapper<TCommandPolicy>>(message.ExtData.Get()));
     // A command from this machine is not checked.
     fController->ExecuteCommand(QStringLiteral("NOVT RUNSCRIPT local.kvs"));
-    EXPECT_TRUE(WaitUntil([&] { return Announced().contains(QStringLiteral("RUNSCRIPT local.kvs")); }));
+    EXPECT_TRUE(WaitFor([&] { return Announced().contains(QStringLiteral("RUNSCRIPT local.kvs")); }));
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "VTTestSupport.h"
 
+#include "Classes/Config/PredefinedColor.h"
 #include "Classes/Fakes/FakePlayout.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/SystemTools.h"
 #include "Foundation/TickCount.h"
+#include "GUI/Controls/ALButton.h"
+#include "GUI/Peakmeter.h"
+#include "GUI/Waveform/WaveformDisplay.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playout/SourceControlIntf.h"
 #include "modules/BassAudio/Mixers/BassVirtualMixer.h"
@@ -12,8 +17,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSet>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -40,22 +47,7 @@ protected:
         VTTestBase::TearDown();
     }
 
-    // The players' sinks are the engine's virtual mixers of their nodes.
-    void AddConstructors(TFactoryConstructors& ioConstructors) override
-    {
-        ioConstructors.VirtualMixer = [](IInstanceData* iInstance, const QString& iRoutingID) -> TRef<IPlaybackSink> {
-            return MakeInstanceObject<TBassVirtualMixer>(iInstance, GetBassAudioModule(iInstance)->GetPlaybackRouting(),
-                                                         1, iRoutingID);
-        };
-    }
-
-    TRef<IPlaylistItem> Tone(const QString& iTitle, double iSeconds)
-    {
-        const TRef<IPlaylistItem> item = fFactory->CreateFilePlaylistItem(MakeTone(iTitle + QStringLiteral(".wav"), iSeconds, 440, -6), {});
-        item->SetTitle(iTitle);
-        item->SetDuration(iSeconds);
-        return item;
-    }
+    void AddConstructors(TFactoryConstructors& ioConstructors) override { UseRoutingMixers(ioConstructors); }
 
     std::unique_ptr<TVTRecorderForm> Recorder(IPlaylistItem* iA, IPlaylistItem* iB)
     {
@@ -154,7 +146,7 @@ TEST_F(VTRecorderFormTest, RecordingWritesFaderPointsAndMakesATake)
     // B starts once, a moment into the recording; its controls do nothing
     // else while recording.
     const quint64 recordStart = TickCount64();
-    ASSERT_TRUE(WaitUntil([&] { return TickCount64() >= recordStart + 20; }));
+    ASSERT_TRUE(WaitFor([&] { return TickCount64() >= recordStart + 20; }));
     form->ExecuteAction(TVTAction::vaStartB);
     form->ExecuteAction(TVTAction::vaStopB);
     EXPECT_EQ(form->SourceControl(TVTSlot::slotB)->GetState(), scsPlaying);
@@ -332,6 +324,113 @@ TEST_F(VTRecorderFormTest, TheRecorderTakesOverTheCartwallOnlyWithTheCartwallMod
     fVT->SetOptions({});
     Recorder(nullptr, nullptr).reset();
     EXPECT_EQ(cartwall->GetOnAirMode(), oamPFL);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VTRecorderFormTest, EachRowShowsItsItemItsLevelsAndItsProgress)
+{
+    const TRef<IPlaylistItem> a = Tone(QStringLiteral("A"), 30);
+    const TRef<IPlaylistItem> b = Tone(QStringLiteral("B"), 30);
+    b->SetCuePosition(ptRamp1, 4.5);
+    auto form = Recorder(a.Get(), b.Get());
+    ASSERT_TRUE(form->SourceControl(TVTSlot::slotA) && form->SourceControl(TVTSlot::slotB))
+        << fErrors.join(u'\n').toStdString();
+    // The waveforms show the window's clones, never the items handed in.
+    for (const auto& [slot, item] : {std::pair{TVTSlot::slotA, a}, std::pair{TVTSlot::slotB, b}}) {
+        IPlaylistItem* shown = form->Waveform(slot)->GetItem();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NE(shown, item.Get());
+        EXPECT_EQ(shown->GetTitle(), item->GetTitle());
+        EXPECT_NE(form->Peakmeter(slot)->LevelInfo(), nullptr);
+        EXPECT_TRUE(form->Peakmeter(slot)->GetMuted()) << "idle players show no level";
+    }
+    // A waveform click seeks its own player; a display of no slot has none.
+    form->HandleSetPosition(form->Waveform(TVTSlot::slotB), 2.0);
+    EXPECT_NEAR(form->HandleGetPosition(form->Waveform(TVTSlot::slotB)), 2.0, 0.05);
+    EXPECT_NEAR(form->HandleGetPosition(form->Waveform(TVTSlot::slotA)), 20.0, 0.05);
+    EXPECT_DOUBLE_EQ(form->HandleGetPosition(nullptr), -1);
+
+    form->UpdateDisplay();
+    EXPECT_EQ(form->TimeLabel(TVTSlot::slotA)->text(), QStringLiteral("- 00:00:10.0"));
+    // B ahead of its ramp counts down to it.
+    EXPECT_EQ(form->TimeLabel(TVTSlot::slotB)->text(), QStringLiteral("R 00:00:02.5"));
+    const QRegularExpressionMatch ram =
+        QRegularExpression(QStringLiteral("^RAM: (\\d+) MB$")).match(form->StatusPanel()->text());
+    ASSERT_TRUE(ram.hasMatch()) << form->StatusPanel()->text().toStdString();
+    EXPECT_GT(ram.captured(1).toULongLong(), 0u);
+    EXPECT_LE(ram.captured(1).toULongLong(), GetTotalPhysicalMemory() / 1048576);
+
+    // Playing, A's meter shows its level and its progress bar its time
+    // line; its START button lights, its STOP goes dark, B's stay as they were.
+    const TALButtonLook idleStart = form->Button(QStringLiteral("A START"))->GetLook();
+    const TALButtonLook idleStop = form->Button(QStringLiteral("A STOP"))->GetLook();
+    form->ExecuteAction(TVTAction::vaStartA);
+    EXPECT_FALSE(form->Peakmeter(TVTSlot::slotA)->GetMuted());
+    EXPECT_TRUE(form->Peakmeter(TVTSlot::slotB)->GetMuted());
+    EXPECT_NE(form->Button(QStringLiteral("A START"))->GetLook(), idleStart);
+    EXPECT_NE(form->Button(QStringLiteral("A STOP"))->GetLook().Background, idleStop.Background);
+    EXPECT_EQ(form->Button(QStringLiteral("B START"))->GetLook(), idleStart);
+    form->resize(784, 606);
+    QWidget* bar = form->ProgressBar(TVTSlot::slotA);
+    bar->resize(200, 12);
+    const QImage image = bar->grab().toImage();
+    QSet<QRgb> colours;
+    for (int x = 0; x < image.width(); ++x)
+        colours.insert(image.pixel(x, image.height() / 2));
+    EXPECT_GE(colours.size(), 2) << "elapsed and remaining parts";
+    // Past B's ramp the time shows B's position.
+    form->HandleSetPosition(form->Waveform(TVTSlot::slotB), 6.0);
+    form->UpdateDisplay();
+    EXPECT_EQ(form->TimeLabel(TVTSlot::slotB)->text(), QStringLiteral("+ 00:00:06.0"));
+    // While recording, the waveforms cannot move the players.
+    form->ExecuteAction(TVTAction::vaRecordStart);
+    EXPECT_EQ(form->Button(QStringLiteral("RECORD START"))->GetLook().Background, PredefinedColorValue(pcRed))
+        << "a recording with playback";
+    form->HandleSetPosition(form->Waveform(TVTSlot::slotA), 1.0);
+    EXPECT_GT(form->HandleGetPosition(form->Waveform(TVTSlot::slotA)), 19.0);
+    form->ExecuteAction(TVTAction::vaRecordCancel);
+}
+
+TEST_F(VTRecorderFormTest, WithoutItemsTheRowsShowNothingToPlay)
+{
+    auto form = Recorder(nullptr, nullptr);
+    for (TVTSlot slot : {TVTSlot::slotA, TVTSlot::slotB}) {
+        EXPECT_EQ(form->Waveform(slot)->GetItem(), nullptr);
+        EXPECT_EQ(form->Peakmeter(slot)->LevelInfo(), nullptr);
+        EXPECT_DOUBLE_EQ(form->HandleGetPosition(form->Waveform(slot)), -1);
+    }
+    form->UpdateDisplay();
+    EXPECT_TRUE(form->TimeLabel(TVTSlot::slotA)->text().isEmpty());
+    EXPECT_TRUE(form->TimeLabel(TVTSlot::slotB)->text().isEmpty());
+    // Nothing to draw: the bar stays one colour and nothing breaks.
+    form->ProgressBar(TVTSlot::slotA)->resize(100, 12);
+    EXPECT_FALSE(form->ProgressBar(TVTSlot::slotA)->grab().isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VTRecorderFormTest, TheKeyboardFollowsTheRecordingSteps)
+{
+    auto form = Recorder(nullptr, nullptr);
+    EXPECT_EQ(form->focusWidget(), form->Button(QStringLiteral("RECORD START")));
+    struct TStep
+    {
+        TVTAction Action;
+        const char* Focused;
+    };
+    const TStep steps[] = {{TVTAction::vaRecordStart, "RECORD STOP"},
+                           {TVTAction::vaRecordStop, "SAVE"},
+                           {TVTAction::vaRecordStart, "RECORD STOP"},
+                           {TVTAction::vaRecordCancel, "RECORD START"}};
+    for (const TStep& step : steps) {
+        form->ExecuteAction(step.Action);
+        EXPECT_EQ(form->focusWidget(), form->Button(QLatin1String(step.Focused))) << step.Focused;
+    }
 }
 
 } // namespace

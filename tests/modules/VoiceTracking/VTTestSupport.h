@@ -10,8 +10,13 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Remotes/Core/RemoteController.h"
 #include "modules/BassAudio/BassAudioEnumerationTables.h"
+#include "modules/BassAudio/Mixers/BassVirtualMixer.h"
+#include "modules/BassAudio/Routing/AudioRoutingIntf.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 #include "modules/VoiceTracking/VTModule.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
 
 #include <chrono>
 #include <functional>
@@ -19,7 +24,7 @@
 #include <thread>
 
 // Polls iCondition until it holds or 30 s have passed.
-inline bool WaitUntil(const std::function<bool()>& iCondition)
+inline bool WaitFor(const std::function<bool()>& iCondition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!iCondition()) {
@@ -35,6 +40,9 @@ class VTTestBase : public SourceTestBase
 protected:
     void SetUp() override
     {
+        // The run mode renames the application; temporary folders are
+        // named after it, and a later test's need a name without blanks.
+        fApplicationName = QCoreApplication::applicationName();
         RegisterBassAudioEnumerationTables();
         RegisterPlaylistItemEnumerations();
         SourceTestBase::SetUp();
@@ -63,6 +71,7 @@ protected:
         fInstance.SetConfig(nullptr);
         fConfig = nullptr;
         SourceTestBase::TearDown();
+        QCoreApplication::setApplicationName(fApplicationName);
     }
 
     // The module, loaded and initialised like the program does.
@@ -89,6 +98,41 @@ protected:
         return item;
     }
 
+    // A file item of a sox-made tone, iSeconds long.
+    TRef<IPlaylistItem> Tone(const QString& iTitle, double iSeconds, int iFrequency = 440)
+    {
+        const TRef<IPlaylistItem> item =
+            fFactory->CreateFilePlaylistItem(MakeTone(iTitle + QStringLiteral(".wav"), iSeconds, iFrequency, -6), {});
+        item->SetTitle(iTitle);
+        item->SetDuration(iSeconds);
+        return item;
+    }
+
+    // The players' sinks are the engine's virtual mixers of their nodes,
+    // as in the program.
+    static void UseRoutingMixers(TFactoryConstructors& ioConstructors, int iActiveRegionCount = 1)
+    {
+        ioConstructors.VirtualMixer = [iActiveRegionCount](IInstanceData* iInstance,
+                                                           const QString& iRoutingID) -> TRef<IPlaybackSink> {
+            return MakeInstanceObject<TBassVirtualMixer>(iInstance, GetBassAudioModule(iInstance)->GetPlaybackRouting(),
+                                                         iActiveRegionCount, iRoutingID);
+        };
+    }
+
+    // Runs the GUI thread's events until iCondition holds; false after 30 s.
+    template <class F>
+    static bool ProcessUntil(F&& iCondition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!iCondition()) {
+            if (timer.elapsed() > 30000)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
     // What the router announced, in order.
     QStringList Announced() const
     {
@@ -102,4 +146,5 @@ protected:
     TRef<TRemoteController> fController;
     std::optional<TPostRecorder> fRecorder;
     TRef<TVTModule> fVT;
+    QString fApplicationName;
 };
