@@ -27,10 +27,17 @@
 //   slowadmin every connection is passed through to iTarget, but a request
 //             for "/admin/metadata" is held until a request for
 //             "/kv-release" arrives (or 20 s pass).
+//   stall     every connection is passed through to iTarget; the first
+//             iGarbageCount source requests (PUT or SOURCE with a login;
+//             libshout's probe has none) stop being read after 16 KB from the
+//             client (their receive buffer is small, so the client's
+//             sends soon stop going out) and stay open, whatever the
+//             target does.
 //
 // It reports {"open": n} whenever the number of connections it holds
 // changes, {"held": true} when it holds an admin request and
-// {"released": "asked"|"timeout"} when it lets it go.
+// {"released": "asked"|"timeout"} when it lets it go, {"stalled": n} when it
+// stops reading connection n.
 
 #include "Support/PythonTestServer.h"
 
@@ -43,7 +50,7 @@ class THostileServer : public TPythonTestServer
 {
 public:
     // iArgument: the icy-metaint text (icy), the cut block (icytitles), the
-    // target port (proxy, slowadmin).
+    // target port (proxy, slowadmin, stall).
     bool Start(const QString& iMode, const QString& iArgument = QString(), const QString& iFile = QString(),
                int iGarbageCount = 0)
     {
@@ -68,6 +75,12 @@ public:
     {
         ReadRecordsAfter(iWaitMs);
         return fOpen;
+    }
+    // The connections it has stopped reading (stall).
+    int Stalled()
+    {
+        ReadRecordsAfter(0);
+        return fStalled;
     }
     int Accepted()
     {
@@ -108,6 +121,8 @@ protected:
         }
         if (iRecord.contains(QStringLiteral("held")))
             fHeld = true;
+        if (iRecord.contains(QStringLiteral("stalled")))
+            ++fStalled;
         if (iRecord.contains(QStringLiteral("released")))
             fReleased = iRecord.value(QStringLiteral("released")).toString();
     }
@@ -119,11 +134,13 @@ mode, argument, path, garbage_count = sys.argv[1], sys.argv[2], sys.argv[3], int
 data = open(path, 'rb').read() if path != '-' else b''
 server = socket.socket()
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+if mode == 'stall':
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
 server.bind(('127.0.0.1', 0))
 server.listen(64)
 print('port %d' % server.getsockname()[1], flush=True)
 lock = threading.Lock()
-state = {'open': 0, 'count': 0, 'first': 0}
+state = {'open': 0, 'count': 0, 'first': 0, 'sources': 0}
 release = threading.Event()
 def say(record):
     with lock:
@@ -208,6 +225,29 @@ def forward(client, head):
     pipe(client, upstream)
     back.join()
     upstream.close()
+def stall(client, head, number):
+    upstream = socket.create_connection(('127.0.0.1', int(argument)))
+    upstream.sendall(head)
+    def answers():
+        try:
+            while True:
+                chunk = upstream.recv(65536)
+                if not chunk:
+                    return
+                client.sendall(chunk)
+        except OSError:
+            pass
+    threading.Thread(target=answers, daemon=True).start()
+    passed = 0
+    while passed < 16384:
+        chunk = client.recv(4096)
+        if not chunk:
+            return
+        upstream.sendall(chunk)
+        passed += len(chunk)
+    say({'stalled': number})
+    while True:
+        time.sleep(1)
 def serve(client, number):
     opened(1)
     try:
@@ -233,6 +273,17 @@ def serve(client, number):
             head = read_head(client)
             if number <= garbage_count:
                 client.sendall(b'\x00\x17 not an answer at all')
+            else:
+                forward(client, head)
+        elif mode == 'stall':
+            head = read_head(client)
+            with lock:
+                source = (head.startswith((b'PUT ', b'SOURCE ')) and b'\r\nAuthorization:' in head
+                          and state['sources'] < garbage_count)
+                if source:
+                    state['sources'] += 1
+            if source:
+                stall(client, head, number)
             else:
                 forward(client, head)
         elif mode == 'slowadmin':
@@ -261,6 +312,7 @@ while True:
 
     int fOpen = 0;
     int fAccepted = 0;
+    int fStalled = 0;
     bool fHeld = false;
     QString fReleased;
 };

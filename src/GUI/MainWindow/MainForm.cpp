@@ -21,6 +21,10 @@
 #include "GUI/ItemEditingIntf.h"
 #include "GUI/MainWindow/MainToolsForm.h"
 #include "GUI/Windows/AdjustTimeForm.h"
+#include "GUI/Windows/ProgressForm.h"
+#include "Classes/Instance/DefaultDirectories.h"
+#include "Classes/Objects/FactoryIntf.h"
+#include "Foundation/FileDialogFilters.h"
 #include "GUI/Windows/BaseHelperWindowForm.h"
 #include "GUI/Windows/BaseToolWindowForm.h"
 #include "GUI/Windows/ToolWindowList.h"
@@ -47,7 +51,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -234,6 +240,12 @@ TMainForm::TMainForm(IInstanceData* iInstance, IPlayoutEngine* iEngine, QWidget*
     };
     CheckPassword = [this](const QString& iPassword) { return TPasswordCheckForm::CheckPassword(iPassword, this); };
     ExecDialog = [](QDialog& iDialog) { return iDialog.exec(); };
+    FileDialog = StandardFileDialog(this);
+    AskURL = [this](QString& oURL) {
+        bool ok = false;
+        oURL = QInputDialog::getText(this, Tr("Insert remote file"), Tr("URL"), QLineEdit::Normal, oURL, &ok);
+        return ok;
+    };
 
     fSettings = ReadMainFormSettings(iInstance);
     if (fInstance && fInstance->GetMessageDispatcher()) {
@@ -484,7 +496,27 @@ void TMainForm::CreateToolbar()
     add(mtbOpen, Tr("Open"), fOpenMenu);
     add(mtbSave, Tr("Save"), fSaveMenu);
     add(mtbSeparator0, {});
-    add(mtbInsert, Tr("Insert"));
+    fInsertMenu = new QMenu(this);
+    add(mtbInsert, Tr("Insert"), fInsertMenu);
+    const std::pair<QString, void (TMainForm::*)()> insertEntries[] = {
+        {Tr("File(s)..."), &TMainForm::InsertFiles},
+        {Tr("Files as Container..."), &TMainForm::InsertFilesAsContainer},
+        {Tr("File on HTTP/FTP server..."), &TMainForm::InsertRemoteFile},
+        {Tr("Playlist..."), &TMainForm::InsertPlaylistFile},
+    };
+    for (const auto& [caption, run] : insertEntries) {
+        QAction* entry = fInsertMenu->addAction(caption);
+        if (run == &TMainForm::InsertRemoteFile)
+            fInsertRemoteAction = entry;
+        connect(entry, &QAction::triggered, this, [this, run = run] {
+            try {
+                (this->*run)();
+            } catch (const EAbort&) {
+            } catch (const Exception& e) {
+                ShowMessage(QStringLiteral("Kestrova"), e.Message());
+            }
+        });
+    }
     connect(add(mtbProperties, Tr("Edit")), &QAction::triggered, this, [this] {
         if (fLastFocusedTreeView && fLastFocusedTreeView->GetFocusedItem())
             EditItemProperties();
@@ -818,31 +850,51 @@ void TMainForm::InsertItems(IPlaylist* iItems, TInsertPosition iPosition)
                     : modifiers.testFlag(Qt::ControlModifier) ? ipBottom
                                                               : ipCursor;
     }
-    const TRef<IPlaylistItem> first = QueryForced<IPlaylistItem>(iItems->GetListItem(0).Get());
     IPlaybackControl* control = form->GetPlaybackControl();
-    // One update: the next item cannot move between reading and inserting.
-    control->BeginUpdate();
-    try {
-        const int count = view->Playlist()->GetCount();
-        int index = count;
+    InsertIntoView(view, control, iItems, false, [&](int iCount) {
+        int index = iCount;
         switch (iPosition) {
         case ipCursor:
             if (!view->GetCurrentInsertionPoint(index))
-                index = count;
+                index = iCount;
             break;
         case ipNext: index = control->GetNextIndex(); break;
         case ipTop: index = 0; break;
         default: break;
         }
-        control->InsertList(index < 0 || index > count ? count : index, iItems, false);
+        return index;
+    });
+}
+
+void TMainForm::InsertIntoView(TPlaybackTreeView* iView, IPlaybackControl* iControl, IPlaylist* iItems, bool iSelect,
+                               const std::function<int(int iCount)>& iIndex)
+{
+    // The playlist takes copies: its first one is found by position.
+    TRef<IPlaylistItem> first;
+    // One update: the next item or the insertion point cannot move between
+    // reading and inserting.
+    iControl->BeginUpdate();
+    try {
+        const int count = iView->Playlist()->GetCount();
+        const int index = iIndex(count);
+        const int at = index < 0 || index > count ? count : index;
+        iControl->InsertList(at, iItems, false);
+        if (at < iView->Playlist()->GetCount())
+            first = iView->Playlist()->GetItem(at);
     } catch (...) {
-        control->EndUpdate();
+        iControl->EndUpdate();
         throw;
     }
-    control->EndUpdate();
-    view->ForceUpdate();
-    if (const PPlaylistNodeData node = view->NodeOfItem(first.Get()))
-        view->ScrollToRow(view->RowOf(node), false);
+    iControl->EndUpdate();
+    iView->ForceUpdate();
+    if (const PPlaylistNodeData node = iView->NodeOfItem(first.Get())) {
+        if (iSelect) {
+            iView->ClearSelection();
+            iView->SetFocusedNode(node);
+            iView->SetSelected(node, true);
+        }
+        iView->ScrollToRow(iView->RowOf(node), false);
+    }
 }
 
 void TMainForm::SessionEnding()
@@ -957,9 +1009,13 @@ void TMainForm::UpdateActions()
     const bool mayEdit = fInstance && fInstance->UserCanPerformTask(utItemProperties);
     edit->setVisible(mayEdit);
     edit->setEnabled(mayEdit && hasFocusedItem);
-    // Not built yet: the insert dialogs, the event scheduler, the mix
-    // editor, voice tracking and the browser.
-    ToolbarAction(mtbInsert)->setVisible(false);
+    // Inserts go to the last focused view; all but the remote file need its
+    // insertion point.
+    int insertIndex = 0;
+    const bool hasInsertionPoint = InsertionPoint(insertIndex) != nullptr;
+    ToolbarAction(mtbInsert)->setEnabled(!fLastFocusedTreeView.isNull());
+    for (QAction* entry : fInsertMenu->actions())
+        entry->setEnabled(entry == fInsertRemoteAction ? !fLastFocusedTreeView.isNull() : hasInsertionPoint);
     ToolbarAction(mtbEvents)->setVisible(bool(MainFormWindowOpener(mfwEventScheduler)) && fEngine && fEngine->GetEventList());
     ToolbarAction(mtbMixEditor)->setVisible(bool(MainFormWindowOpener(mfwMixEditor)));
     ToolbarAction(mtbVoiceTracking)->setVisible(bool(MainFormWindowOpener(mfwVoiceTracking)));
@@ -998,21 +1054,139 @@ void TMainForm::ToggleCartwall()
     UpdateActions();
 }
 
-void TMainForm::EditItemProperties()
+TRef<IItemEditingService> TMainForm::ItemEditing()
 {
     IModuleList* modules = Instance() ? Instance()->GetModules() : nullptr;
     const TRef<IItemEditingService> editing =
         modules ? modules->Find<IItemEditingService>(false) : TRef<IItemEditingService>();
     // Without the item editors the entries that open them say so rather
     // than nothing.
-    if (!editing) {
+    if (!editing)
         ShowMessage(QStringLiteral("Kestrova"), Tr("The Item Properties window is not available in this version."));
+    return editing;
+}
+
+void TMainForm::EditItemProperties()
+{
+    const TRef<IItemEditingService> editing = ItemEditing();
+    if (!editing)
         return;
-    }
     const TRef<IPlaylistItem> item =
         fLastFocusedTreeView ? fLastFocusedTreeView->GetFocusedItem() : TRef<IPlaylistItem>();
     if (item)
         editing->EditItem(this, item.Get(), nullptr, false);
+}
+
+IPlaybackControl* TMainForm::InsertionPoint(int& oIndex) const
+{
+    TPlaybackTreeView* view = fLastFocusedTreeView;
+    const auto found = std::find(fViews.begin(), fViews.end(), view);
+    TPlaybackForm* form = found == fViews.end() ? nullptr : PlaybackForm(int(found - fViews.begin()));
+    if (!form || !view->Playlist() || !view->GetCurrentInsertionPoint(oIndex))
+        return nullptr;
+    return form->GetPlaybackControl();
+}
+
+bool TMainForm::InsertAtInsertionPoint(IPlaylist* iItems, bool iSelect)
+{
+    int index = 0;
+    IPlaybackControl* control = InsertionPoint(index);
+    if (!control)
+        return false;
+    if (!iItems || iItems->GetCount() == 0)
+        return true;
+    TPlaybackTreeView* view = fLastFocusedTreeView;
+    InsertIntoView(view, control, iItems, iSelect, [&](int iCount) {
+        int current = iCount;
+        return view->GetCurrentInsertionPoint(current) ? current : index;
+    });
+    return true;
+}
+
+void TMainForm::EditNewItem(IPlaylistItem* iItem)
+{
+    const TRef<IItemEditingService> editing = ItemEditing();
+    if (!editing)
+        return;
+    IFactory* factory = fInstance->GetFactory();
+    // Saved without an insertion point (its view lost its playlist
+    // meanwhile), the item is refused and its properties show again.
+    while (editing->EditItem(this, iItem, nullptr, false)) {
+        const TRef<IPlaylist> items = factory->CreatePlaylist();
+        items->Add(iItem);
+        if (InsertAtInsertionPoint(items.Get(), true))
+            return;
+    }
+}
+
+bool TMainForm::LoadInsertFiles(IPlaylist* ioItems)
+{
+    int index = 0;
+    IFactory* factory = fInstance ? fInstance->GetFactory() : nullptr;
+    if (!factory || !InsertionPoint(index))
+        return false;
+    TFileDialogRequest request;
+    request.Title = Tr("Insert Files");
+    request.Folder = GetDefaultDirectory(fInstance->GetConfig(), ddInsertFiles);
+    request.Filters = QtFilters(GetAudioFileFilter(factory->GetAudioFileExtensions()->ToStringArray()));
+    request.MultiSelect = true;
+    const TFileDialogResult result = (FileDialog ? FileDialog : StandardFileDialog(this))(request);
+    if (!result.Accepted || result.Files.isEmpty())
+        return false;
+    const TRef<IProgressIndicator> progress =
+        MakeRef<TProgressFormIndicator>(this, false, acAlways, Tr("Insert Files"), nullptr, fInstance);
+    ioItems->InsertFilesEx(0, result.Files, factory->GetDefaultImportTasks(), progress.Get());
+    return true;
+}
+
+void TMainForm::InsertFiles()
+{
+    if (!fInstance || !fInstance->GetFactory())
+        return;
+    const TRef<IPlaylist> items = fInstance->GetFactory()->CreatePlaylist();
+    if (LoadInsertFiles(items.Get()))
+        InsertAtInsertionPoint(items.Get(), false);
+}
+
+void TMainForm::InsertFilesAsContainer()
+{
+    if (!fInstance || !fInstance->GetFactory())
+        return;
+    const TRef<IContainerPlaylistItem> container = fInstance->GetFactory()->CreateContainerPlaylistItem();
+    if (!LoadInsertFiles(container->GetPlaylist().Get()))
+        return;
+    container->SetTitle(Tr("Container"));
+    EditNewItem(QueryForced<IPlaylistItem>(container.Get()).Get());
+}
+
+void TMainForm::InsertRemoteFile()
+{
+    if (!fLastFocusedTreeView || !fInstance || !fInstance->GetFactory())
+        return;
+    QString url;
+    if (!AskURL || !AskURL(url))
+        return;
+    url = url.trimmed();
+    if (url.isEmpty())
+        return;
+    // Nothing is read from the server here: the item's own loading does that.
+    const TRef<IPlaylistItem> item = fInstance->GetFactory()->CreatePlaylistItemFromFile(url, TFileImportTasks(), nullptr);
+    if (item)
+        EditNewItem(item.Get());
+}
+
+void TMainForm::InsertPlaylistFile()
+{
+    int index = 0;
+    if (!InsertionPoint(index))
+        return;
+    TImportedPlaylistInfo info;
+    const TRef<IProgressIndicator> progress =
+        MakeRef<TProgressFormIndicator>(this, false, acAlways, Tr("Loading..."), nullptr, fInstance);
+    if (OpenPlaylistInteractive(fInstance, Tr("Insert Playlist"), true, nullptr, progress.Get(), info,
+                                FileDialog ? FileDialog : StandardFileDialog(this)) &&
+        info.Playlist)
+        InsertAtInsertionPoint(info.Playlist.Get(), false);
 }
 
 void TMainForm::DeleteSelection()

@@ -24,6 +24,7 @@
 #include "Foundation/SystemLogEntry.h"
 #include "Foundation/Set.h"
 #include "GUI/MainWindow/MainFormTypes.h"
+#include "GUI/Tools/PlaylistDialogs.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -40,6 +41,7 @@ class IActionList;
 class ICartwallControl;
 class IInstanceData;
 class IPlaybackControl;
+class IItemEditingService;
 class IPlaylist;
 class IPlayoutEngine;
 class ISkinManager;
@@ -224,6 +226,15 @@ public:
     // view. Nothing for an empty list or a target past the last playlist.
     // The items are taken as they are: a caller that keeps them clones them.
     void InsertItems(IPlaylist* iItems, TInsertPosition iPosition);
+    // The Insert button's entries, into the last focused playlist view at
+    // its insertion point: chosen files; chosen files in a new container
+    // item; an item of a remote file's URL; a playlist file's items. The
+    // container and the remote file open the item properties as a new item
+    // first, and only a saved one is inserted.
+    void InsertFiles();
+    void InsertFilesAsContainer();
+    void InsertRemoteFile();
+    void InsertPlaylistFile();
     // The playlist operation of the per-playlist menus on playlist iIndex.
     void PlaylistOperation(int iIndex, TPlaylistContentCommand iKind);
     // Handles a text command; true when it was the window's.
@@ -239,6 +250,10 @@ public:
     std::function<bool(const QString& iText)> AskYesNo;
     std::function<int(const QString& iText)> AskYesNoCancel;
     std::function<void(const QString& iTitle, const QString& iText)> ShowMessage;
+    // The open dialogs of the Insert entries; the URL box of the remote
+    // file (false when cancelled).
+    TFileDialogRunner FileDialog;
+    std::function<bool(QString& oURL)> AskURL;
     // The password prompt for the shutdown password.
     std::function<bool(const QString& iPassword)> CheckPassword;
     // The sign-in dialog of "Login..." and its error messages (empty: the
@@ -305,6 +320,23 @@ private:
     void DeleteSelection();
     // Edit, Properties and a double-click on an item.
     void EditItemProperties();
+    // The item editors' module; null, after saying so, when there is none.
+    TRef<IItemEditingService> ItemEditing();
+    // The last focused view's playback control and insertion point.
+    IPlaybackControl* InsertionPoint(int& oIndex) const;
+    // Inserts iItems into iView's playlist at iIndex(count) (the end when
+    // out of range) in one update; the first is scrolled to and, with
+    // iSelect, focused and alone selected.
+    void InsertIntoView(TPlaybackTreeView* iView, IPlaybackControl* iControl, IPlaylist* iItems, bool iSelect,
+                        const std::function<int(int iCount)>& iIndex);
+    // Inserts at the insertion point; false when there is none.
+    bool InsertAtInsertionPoint(IPlaylist* iItems, bool iSelect);
+    // The properties of a new item; a saved one is inserted (asked again
+    // while there is no insertion point).
+    void EditNewItem(IPlaylistItem* iItem);
+    // The "Insert Files" dialog; the chosen files' items go into ioItems.
+    // False when cancelled or without an insertion point.
+    bool LoadInsertFiles(IPlaylist* ioItems);
     void LogStatus(const TMessageRec& iMessage);
     // iTime in the configured clock format; empty for a value no clock shows.
     QString ClockText(TDateTime iTime) const;
@@ -330,6 +362,8 @@ private:
     QMenu* fToolsMenu = nullptr;
     QMenu* fAboutMenu = nullptr;
     QMenu* fMixEditorModeMenu = nullptr;
+    QMenu* fInsertMenu = nullptr;
+    QAction* fInsertRemoteAction = nullptr;
     QMenu* fDatabaseMenu = nullptr;
     QAction* fDatabaseAction = nullptr;
     // By the database's unique ID; the windows are free-standing, so the main

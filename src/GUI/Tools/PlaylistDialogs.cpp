@@ -13,12 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-namespace {
-
-const QString cPreferences = QStringLiteral("preferences");
-const QString cFilterIndex = QStringLiteral("FilterIndex");
-
-// "Description|*.a;*.b|..." as Qt filters ("Description (*.a *.b)").
 QStringList QtFilters(const QString& iFilter)
 {
     const QStringList parts = iFilter.split(u'|');
@@ -27,6 +21,11 @@ QStringList QtFilters(const QString& iFilter)
         filters.append(parts.at(i) + QStringLiteral(" (") + QString(parts.at(i + 1)).replace(u';', u' ') + u')');
     return filters;
 }
+
+namespace {
+
+const QString cPreferences = QStringLiteral("preferences");
+const QString cFilterIndex = QStringLiteral("FilterIndex");
 
 IConfiguration* Config(IInstanceData* iInstance) { return iInstance ? iInstance->GetConfig() : nullptr; }
 

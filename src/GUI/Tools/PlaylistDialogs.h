@@ -45,6 +45,8 @@ struct TFileDialogResult
 };
 
 using TFileDialogRunner = std::function<TFileDialogResult(const TFileDialogRequest&)>;
+// "Description|*.a;*.b|..." as Qt filters ("Description (*.a *.b)").
+QStringList QtFilters(const QString& iFilter);
 // The QFileDialog runner (modal, on iParent).
 TFileDialogRunner StandardFileDialog(QWidget* iParent);
 

@@ -238,7 +238,10 @@ void TInternalServerEncoderConnection::DoConnect()
         TServer* raw = server.get();
         server->Encoder = std::make_unique<TBassStreamEncoder>(
             StreamingEncoderArguments(commandLine), commandLine, fDownmix,
-            [raw](const char* iData, qint64 iLength) { return raw->Send(iData, iLength); }, TBassStreamEncoder::TNotify());
+            [raw](const char* iData, qint64 iLength) {
+                return raw->Send(iData, iLength) ? TBassStreamEncoder::cOutputTaken : TBassStreamEncoder::cNotifyOutputDied;
+            },
+            TBassStreamEncoder::TNotify());
         fServer = server;
         SetState(ecsConnected);
     } catch (const Exception& e) {

@@ -1,5 +1,6 @@
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
 
+#include "modules/Encoder/CastSendWatch.h"
 #include "modules/Encoder/EncoderServerTexts.h"
 #include "Classes/FileAccess/IdHTTPEx.h"
 #include "Classes/Instance/ExpandVariables.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -109,9 +111,32 @@ constexpr int cConnectTimeoutMs = 10000;
 constexpr int cConnectPollMs = 20;
 // The least send queue a cast may build before it counts as lost, bytes.
 constexpr qint64 cMinSendQueue = 512 * 1024;
+// A server that has taken nothing of a waiting queue for this long is gone.
+constexpr auto cCastWriteTimeout = std::chrono::seconds(5);
 
 
 std::once_flag gShoutInit;
+
+} // namespace
+
+QString EncoderNotifyText(int iStatus)
+{
+    // Not translated: these name the stage's own states.
+    switch (iStatus) {
+    case TBassStreamEncoder::cNotifyEncoderDied:
+        return QStringLiteral("Encoder process died");
+    case TBassStreamEncoder::cNotifyOutputDied:
+        return QStringLiteral("Encoder connection died");
+    case TBassStreamEncoder::cNotifyWriteTimeout:
+        return QStringLiteral("Encoder write timeout");
+    case TBassStreamEncoder::cNotifyQueueOverflow:
+        return QStringLiteral("Encoder queue overflow");
+    default:
+        return QString();
+    }
+}
+
+namespace {
 
 void NameThread(const char* iName)
 {
@@ -198,10 +223,13 @@ struct TBaseShoutcastEncoderConnection::TCast
     std::unique_ptr<TBassStreamEncoder> Encoder;
     // The copyright-bit flip's copy of the block being sent.
     std::vector<char> FlipBuffer;
+    // Set up by the first send, with the limit of the stage's output.
+    std::optional<TCastSendWatch> Watch;
 
-    // On the stage's thread: false once the server is gone or has stopped
-    // taking the stream (more than iMaxQueued bytes wait).
-    bool Send(const char* iData, qint64 iLength, TFlipBitState* iFlip, qint64 iMaxQueued)
+    // On the stage's thread: the stage's status once the server is gone
+    // (output died), has taken nothing for a while (write time-out) or
+    // takes the stream too slowly (more than iMaxQueued bytes wait).
+    int Send(const char* iData, qint64 iLength, TFlipBitState* iFlip, qint64 iMaxQueued)
     {
         std::lock_guard lock(Mutex);
         const auto* data = reinterpret_cast<const unsigned char*>(iData);
@@ -213,8 +241,18 @@ struct TBaseShoutcastEncoderConnection::TCast
         }
         const int result = shout_send(Shout, data, size_t(iLength));
         if (result != SHOUTERR_SUCCESS && result != SHOUTERR_BUSY)
-            return false;
-        return shout_queuelen(Shout) <= iMaxQueued;
+            return TBassStreamEncoder::cNotifyOutputDied;
+        if (!Watch)
+            Watch.emplace(iMaxQueued, cCastWriteTimeout);
+        switch (Watch->Check(iLength, qint64(shout_queuelen(Shout)), TCastSendWatch::TClock::now())) {
+        case TCastSendWatch::cvGoing:
+            break;
+        case TCastSendWatch::cvWriteTimeout:
+            return TBassStreamEncoder::cNotifyWriteTimeout;
+        case TCastSendWatch::cvQueueOverflow:
+            return TBassStreamEncoder::cNotifyQueueOverflow;
+        }
+        return TBassStreamEncoder::cOutputTaken;
     }
 
     ~TCast()
@@ -553,8 +591,9 @@ void TBaseShoutcastEncoderConnection::StartCastEncoder(TCast& ioCast, const TCas
             return raw->Send(iData, iLength, flip.get(), maxQueued);
         },
         [this](int iStatus) {
-            Log(lcWarning, iStatus == TBassStreamEncoder::cNotifyEncoderDied ? QStringLiteral("Encoder process died")
-                                                                             : QStringLiteral("Encoder connection died"));
+            const QString text = EncoderNotifyText(iStatus);
+            if (!text.isEmpty())
+                Log(lcWarning, text);
             Wake(fConnectSignal);
         });
 }

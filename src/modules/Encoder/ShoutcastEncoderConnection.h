@@ -80,6 +80,9 @@ protected:
 QString StreamingEncoderCommandLine(TBassStreamingFormat iFormat, TAudioMode iMode, int iSampleRate, int iBitrate,
                                     const QString& iOptions);
 QStringList StreamingEncoderArguments(const QString& iCommandLine);
+// The system-log warning of an encoder stage that ended with iStatus
+// (TBassStreamEncoder's notify statuses); empty for other values.
+QString EncoderNotifyText(int iStatus);
 
 class TBaseBassEncEncoderConnection : public TBaseEncoderConnection, public virtual IBassEncEncoderConnection
 {

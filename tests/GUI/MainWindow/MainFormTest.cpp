@@ -6,6 +6,10 @@
 
 #include "Classes/Fakes/FakePlayout.h"
 #include "Classes/Fakes/FakeDatabases.h"
+#include "Classes/Fakes/FakePlaylistImporter.h"
+#include "Classes/Objects/ModuleList.h"
+#include "GUI/ItemEditingIntf.h"
+#include "Playlist/Items/PlaylistItemIntf.h"
 #include "GUI/MainWindow/DatabaseWindows.h"
 #include "Classes/Messaging/KestrovaMessages.h"
 #include "Classes/Objects/Module.h"
@@ -253,6 +257,29 @@ TEST(PasswordCheckTest, AnEmptyPasswordNeverPromptsAndEachWrongEntryShowsOneErro
         showError));
     EXPECT_EQ(prompts, 1);
 }
+
+// Item editors whose properties dialog answers OK or Cancel by a list of
+// answers, recording the titles it was opened for.
+class TInsertItemEditing final : public TModule, public virtual IItemEditingService
+{
+public:
+    explicit TInsertItemEditing(IInstanceData* iInstance) : TModule(iInstance) {}
+    void StartExtraPFL(QWidget*, bool, IPlaylistItem*, IInterface*) override {}
+    void StopExtraPFL(IPlaylistItem*) override {}
+    void ToggleExtraPFL(QWidget*, bool, IPlaylistItem*, IInterface*) override {}
+    bool MassEdit(QWidget*, IPlaylist*) override { return false; }
+    bool EditItem(QWidget*, IPlaylistItem* iItem, IInterface*, bool) override
+    {
+        Edited.append(iItem->GetTitle());
+        return !Answers.isEmpty() && Answers.takeFirst();
+    }
+    bool EditItemStepping(QWidget*, IPlaylistItem*, IInterface*, bool, const TEditItemStep&) override { return false; }
+    QList<bool> Answers;
+    QStringList Edited;
+
+private:
+    ~TInsertItemEditing() override = default;
+};
 
 // The window with its message handler reachable.
 class TTestMainForm : public TAutoMainForm
@@ -889,6 +916,121 @@ TEST_F(MainFormTest, InsertedItemsGoToTheTargetPlaylistAtTheChosenPosition)
     const int count = control.GetCount();
     form.InsertItems(fFactory->CreatePlaylist().Get(), ipTop);
     EXPECT_EQ(control.GetCount(), count);
+}
+
+// The Insert button's entries put what they make at the insertion point of
+// the view that had the focus last (above its focused row); the container
+// and the remote file are inserted only once their properties are saved.
+TEST_F(MainFormTest, TheInsertEntriesPutFilesPlaylistsAndSavedNewItemsAtTheInsertionPoint)
+{
+    const TRef<TFakePlaylistImporterClass> m3u =
+        MakeRef<TFakePlaylistImporterClass>(QStringLiteral("M3U"), QStringList{QStringLiteral("m3u")});
+    fFactory->RegisterClass(IPlaylistImporter::InterfaceID(), m3u, 0);
+    TTestMainForm& form = MakeForm({1});
+    TPlaybackControl& control = *fControls.back();
+    Add(control, {Plain(QStringLiteral("A")), Plain(QStringLiteral("B"))});
+    TPlaybackTreeView* view = form.PlaylistView(0);
+    view->ForceUpdate();
+    view->SetFocusedNode(view->NodeOfItem(control.GetItem(1).Get()));
+
+    QAction* insert = form.ToolbarAction(mtbInsert);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return insert->isVisible() && insert->isEnabled(); }));
+    ASSERT_NE(insert->menu(), nullptr);
+    QStringList captions;
+    for (QAction* entry : insert->menu()->actions())
+        captions.append(entry->text());
+    EXPECT_EQ(captions, (QStringList{"File(s)...", "Files as Container...", "File on HTTP/FTP server...", "Playlist..."}));
+    const auto entry = [&](int iIndex) { return insert->menu()->actions().at(iIndex); };
+
+    const QStringList files{MakeTone(QStringLiteral("one.wav"), 1.0, 440, -6), MakeTone(QStringLiteral("two.wav"), 1.0, 880, -6)};
+    QList<TFileDialogRequest> requests;
+    QStringList answer;
+    form.FileDialog = [&](const TFileDialogRequest& iRequest) {
+        requests.append(iRequest);
+        return TFileDialogResult{!answer.isEmpty(), answer, 1};
+    };
+    const auto fileNames = [&] {
+        QStringList names;
+        for (int index = 0; index < control.GetCount(); ++index) {
+            const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(control.GetItem(index).Get());
+            names.append(file ? QFileInfo(file->GetFilename()).fileName() : control.GetItem(index)->GetTitle());
+        }
+        return names;
+    };
+
+    // Cancelled: nothing. Chosen: both files above B, in their order.
+    entry(0)->trigger();
+    EXPECT_EQ(control.GetCount(), 2);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.front().Title, QStringLiteral("Insert Files"));
+    EXPECT_TRUE(requests.front().MultiSelect);
+    EXPECT_TRUE(requests.front().Filters.value(0).startsWith(QLatin1String("Audio files"))) << requests.front().Filters.join(u'|').toStdString();
+    answer = files;
+    entry(0)->trigger();
+    EXPECT_EQ(fileNames(), (QStringList{"A", "one.wav", "two.wav", "B"}));
+
+    // A playlist file's items, at the insertion point (still above B).
+    answer = QStringList{QStringLiteral("/lists/morning.m3u")};
+    entry(3)->trigger();
+    EXPECT_EQ(requests.back().Title, QStringLiteral("Insert Playlist"));
+    EXPECT_EQ(fileNames(), (QStringList{"A", "one.wav", "two.wav", "/lists/morning.m3u", "B"}));
+
+    // Without the item editors the new items say so and nothing is inserted.
+    fMessages.clear();
+    answer = files;
+    entry(1)->trigger();
+    EXPECT_EQ(fMessages, QStringList{QStringLiteral("The Item Properties window is not available in this version.")});
+    EXPECT_EQ(control.GetCount(), 5);
+
+    const TRef<TInsertItemEditing> editing = MakeInstanceObject<TInsertItemEditing>(&fInstance);
+    // The fixture's modules and the item editors; the fixture's alone again at the end.
+    const TRef<TModuleList> modules = MakeRef<TModuleList>();
+    for (int index = 0; index < fModules->GetCount(); ++index)
+        modules->Add(fModules->GetItem(index).Get());
+    modules->Add(editing.Get());
+    fInstance.SetModules(modules.Get());
+    struct TRestoreModules
+    {
+        TFakeInstanceData& Instance;
+        IModuleList* Modules;
+        ~TRestoreModules() { Instance.SetModules(Modules); }
+    } restoreModules{fInstance, fModules.Get()};
+    // Cancelled properties: no container. Saved: the container with both
+    // files, inserted and selected.
+    view->SetFocusedNode(view->NodeOfItem(control.GetItem(0).Get()));
+    editing->Answers = {false};
+    entry(1)->trigger();
+    EXPECT_EQ(control.GetCount(), 5);
+    editing->Answers = {true};
+    entry(1)->trigger();
+    ASSERT_EQ(control.GetCount(), 6);
+    EXPECT_EQ(editing->Edited, (QStringList{"Container", "Container"}));
+    const TRef<IContainerPlaylistItem> container = Query<IContainerPlaylistItem>(control.GetItem(0).Get());
+    ASSERT_TRUE(container);
+    EXPECT_EQ(control.GetItem(0)->GetTitle(), QStringLiteral("Container"));
+    EXPECT_EQ(container->GetPlaylist()->GetCount(), 2);
+    EXPECT_EQ(view->GetFocusedItem().Get(), control.GetItem(0).Get());
+
+    // The remote file: the URL box, cancelled or empty, makes nothing;
+    // a URL becomes an item whose saved properties insert it.
+    QString url;
+    bool urlGiven = false;
+    form.AskURL = [&](QString& oURL) {
+        oURL = url;
+        return urlGiven;
+    };
+    entry(2)->trigger();
+    urlGiven = true;
+    url = QStringLiteral("  ");
+    entry(2)->trigger();
+    EXPECT_EQ(control.GetCount(), 6);
+    url = QStringLiteral("http://127.0.0.1:9/shows/late.mp3");
+    editing->Answers = {true};
+    entry(2)->trigger();
+    ASSERT_EQ(control.GetCount(), 7);
+    const TRef<IFilePlaylistItem> remote = Query<IFilePlaylistItem>(view->GetFocusedItem().Get());
+    ASSERT_TRUE(remote);
+    EXPECT_EQ(remote->GetFilename(), url);
 }
 
 TEST_F(MainFormTest, TheBrowserShowsAndHidesByCommandAndItsInsertionsGoToTheFirstPlaylist)

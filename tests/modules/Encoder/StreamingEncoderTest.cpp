@@ -24,6 +24,7 @@
 #include "modules/Encoder/ShoutcastEncoderConnection.h"
 #include "Support/HostileServer.h"
 #include "Support/IcecastServer.h"
+#include "modules/Encoder/CastSendWatch.h"
 #include "Support/SmallTmpfs.h"
 
 #include <QDir>
@@ -238,6 +239,14 @@ protected:
         for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
             text += entry.Message + u'\n';
         return text;
+    }
+
+    int WarningsContaining(const QString& iText) const
+    {
+        int count = 0;
+        for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+            count += entry.Category == lcWarning && entry.Message.contains(iText) ? 1 : 0;
+        return count;
     }
 
     int ErrorsContaining(const QString& iText) const
@@ -973,6 +982,162 @@ TEST_F(StreamingEncoderTest, TitlesListenersAndReconnect)
             .trimmed()
             .isEmpty();
     }));
+}
+
+// Shrinks the send buffer of this process's sockets connected to iPort on
+// 127.0.0.1: a loopback socket would otherwise take megabytes before a
+// stalled peer shows.
+int ShrinkSendBuffersTo(int iPort)
+{
+    int shrunk = 0;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        bool ok = false;
+        const int fd = name.toInt(&ok);
+        if (!ok)
+            continue;
+        sockaddr_in peer{};
+        socklen_t length = sizeof(peer);
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != iPort || peer.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
+            continue;
+        const int size = 4096;
+        if (setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) == 0)
+            ++shrunk;
+    }
+    return shrunk;
+}
+
+TEST_F(StreamingEncoderTest, AServerThatStopsReadingIsAWriteTimeoutAndTheCastComesBack)
+{
+    TIcecastServer icecast;
+    ASSERT_TRUE(icecast.Start()) << icecast.LastError().toStdString();
+    // The first connection stops being read after a little of the stream;
+    // the next ones reach the server.
+    THostileServer server;
+    ASSERT_TRUE(server.Start(QStringLiteral("stall"), QString::number(icecast.Port()), QString(), 1))
+        << server.Error().toStdString();
+    PlayTone(1000);
+    auto connection = AddIcecast(icecast, QStringLiteral("/live"), sfMP3);
+    connection->SetPort(server.Port());
+    connection->SetBitrate(320);
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected; }, 60000)) << LogText().toStdString();
+    ASSERT_GE(ShrinkSendBuffersTo(server.Port()), 1);
+    ASSERT_TRUE(WaitUntil([&] { return server.Stalled() == 1; }, 60000)) << LogText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return WarningsContaining(QStringLiteral("Encoder write timeout")) == 1; }, 60000))
+        << LogText().toStdString();
+    EXPECT_EQ(WarningsContaining(QStringLiteral("Encoder connection died")), 0) << LogText().toStdString();
+    EXPECT_EQ(WarningsContaining(QStringLiteral("Encoder queue overflow")), 0) << LogText().toStdString();
+    // The connect thread finds the cast gone and connects again.
+    EXPECT_TRUE(WaitUntil([&] { return LogText().count(QStringLiteral("Encoder established connection")) >= 2; }, 60000))
+        << LogText().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected && icecast.HasMount(QStringLiteral("/live")); },
+                          60000))
+        << LogText().toStdString();
+}
+
+// The output of an encoder stage tells why it refuses a block (a cast's
+// server gone, one that took nothing for too long, a send queue over its
+// limit): the stage ends and reports that status, not a general failure.
+TEST_F(StreamingEncoderTest, AnOutputThatRefusesABlockEndsTheStageWithItsStatus)
+{
+    PlayTone(1000);
+    // A connection that only counts listeners: its bus audio runs, no cast takes it.
+    auto connection = MakeInstanceObject<TIcecastEncoderConnection>(&fInstance);
+    connection->SetHostname(QStringLiteral("127.0.0.1"));
+    connection->SetFieldValue(QStringLiteral("NoStreaming"), true);
+    fEncoder->GetConnections()->Add(static_cast<IEncoderConnection*>(connection.Get()));
+    fEncoder->Connect(true);
+    ASSERT_TRUE(WaitUntil([&] { return connection->GetState() == ecsConnected && connection->GetDownmix() != 0; }))
+        << LogText().toStdString();
+    for (const int status : {TBassStreamEncoder::cNotifyOutputDied, TBassStreamEncoder::cNotifyWriteTimeout,
+                             TBassStreamEncoder::cNotifyQueueOverflow}) {
+        SCOPED_TRACE(status);
+        std::atomic<int> blocks{0};
+        std::atomic<int> notified{0};
+        TBassStreamEncoder stage(
+            {QStringLiteral("cat")}, QStringLiteral("cat"), connection->GetDownmix(),
+            [&](const char*, qint64) { return ++blocks >= 3 ? status : TBassStreamEncoder::cOutputTaken; },
+            [&](int iStatus) { notified = iStatus; });
+        ASSERT_TRUE(WaitUntil([&] { return notified.load() != 0; }, 30000));
+        EXPECT_EQ(notified.load(), status);
+        EXPECT_FALSE(stage.IsActive());
+        EXPECT_GT(stage.GetOutputBytes(), 0);
+        // Nothing more reaches the output once it has refused.
+        EXPECT_EQ(blocks.load(), 3);
+    }
+}
+
+TEST(EncoderNotifyTest, EachStageStatusHasItsWarning)
+{
+    const std::pair<int, const char*> cases[] = {
+        {TBassStreamEncoder::cNotifyEncoderDied, "Encoder process died"},
+        {TBassStreamEncoder::cNotifyOutputDied, "Encoder connection died"},
+        {TBassStreamEncoder::cNotifyWriteTimeout, "Encoder write timeout"},
+        {TBassStreamEncoder::cNotifyQueueOverflow, "Encoder queue overflow"},
+        {0, ""},
+        {3, ""},
+        {0x10002, ""},
+    };
+    for (const auto& [status, text] : cases)
+        EXPECT_EQ(EncoderNotifyText(status), QString::fromLatin1(text)) << status;
+}
+
+TEST(CastSendWatchTest, TellsAStalledServerFromASlowOneAndAGoingOne)
+{
+    using namespace std::chrono_literals;
+    struct TStep
+    {
+        qint64 Length;
+        qint64 Queued;
+        int AtMs;
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::vector<TStep> Steps;
+        TCastSendWatch::TVerdict Expected;
+    };
+    constexpr qint64 cMax = 512 * 1024;
+    // Steps of 4000 bytes every 250 ms (16 kB/s) for iSeconds; iTaken of each
+    // step leaves the queue, which starts at iStart.
+    const auto steady = [](int iSeconds, qint64 iTaken, qint64 iStart = 0) {
+        std::vector<TStep> steps;
+        qint64 queued = iStart;
+        for (int t = 0; t <= iSeconds * 1000; t += 250) {
+            queued = std::max<qint64>(0, queued + 4000 - iTaken);
+            steps.push_back({4000, queued, t});
+        }
+        return steps;
+    };
+    // A format layer that holds back up to an Ogg page: what leaves the
+    // queue swings, but the queue never empties and nothing really goes.
+    std::vector<TStep> swinging;
+    qint64 handed = 0;
+    for (int t = 0, i = 0; t <= 8000; t += 250, ++i) {
+        handed += 4000;
+        swinging.push_back({4000, 200000 + handed - (i % 2 == 1 ? 60000 : 0), t});
+    }
+    const TCase cases[] = {
+        {"a server that takes everything", steady(60, 4000), TCastSendWatch::cvGoing},
+        {"a server that takes nothing any more", steady(8, 0), TCastSendWatch::cvWriteTimeout},
+        {"a server that takes nothing, not yet for long", steady(4, 0), TCastSendWatch::cvGoing},
+        {"a server that takes too little", steady(40, 3000, 400000), TCastSendWatch::cvQueueOverflow},
+        {"a server that takes too little, under the limit", steady(20, 3000), TCastSendWatch::cvGoing},
+        {"a queue over its limit at once", {{4000, cMax + 1, 0}}, TCastSendWatch::cvQueueOverflow},
+        {"a held-back page that is no progress", swinging, TCastSendWatch::cvWriteTimeout},
+    };
+    for (const TCase& c : cases) {
+        TCastSendWatch watch(cMax, 5s);
+        const auto start = TCastSendWatch::TClock::time_point() + 1h;
+        TCastSendWatch::TVerdict verdict = TCastSendWatch::cvGoing;
+        for (const TStep& step : c.Steps) {
+            verdict = watch.Check(step.Length, step.Queued, start + std::chrono::milliseconds(step.AtMs));
+            if (verdict != TCastSendWatch::cvGoing)
+                break;
+        }
+        EXPECT_EQ(verdict, c.Expected) << c.Name;
+    }
 }
 
 TEST_F(StreamingEncoderTest, WrongPasswordKeepsTryingAtItsDelay)

@@ -93,16 +93,18 @@ void TBassStreamEncoder::Stop()
 
 void TBassStreamEncoder::Run(std::shared_ptr<std::promise<void>> iStarted)
 {
-    bool outputFailed = false;
+    // The output's status once it has refused a block.
+    int outputStatus = cOutputTaken;
     int status = 0;
     try {
         const auto deliver = [&](const QByteArray& iBytes) {
-            if (outputFailed || iBytes.isEmpty())
+            if (outputStatus != cOutputTaken || iBytes.isEmpty())
                 return;
-            if (!fOutput || fOutput(iBytes.constData(), iBytes.size()))
+            const int taken = fOutput ? fOutput(iBytes.constData(), iBytes.size()) : cOutputTaken;
+            if (taken == cOutputTaken)
                 fOutputBytes += iBytes.size();
             else
-                outputFailed = true;
+                outputStatus = taken;
         };
         // Made on this thread: the child's pipes belong to it.
         TEncoderProcess process(fArguments, deliver);
@@ -125,8 +127,8 @@ void TBassStreamEncoder::Run(std::shared_ptr<std::promise<void>> iStarted)
             const size_t samples = size_t(bytes) / 4;
             FloatToPcm16(buffer.data(), samples, pcm16);
             process.Write(reinterpret_cast<const char*>(pcm16.data()), qint64(samples * 2));
-            if (outputFailed) {
-                status = cNotifyOutputDied;
+            if (outputStatus != cOutputTaken) {
+                status = outputStatus;
                 break;
             }
             if (bytes < cBatchBytes && !fStopping)

@@ -22,14 +22,21 @@
 class TBassStreamEncoder
 {
 public:
-    // Takes the encoded bytes; false when the output failed (the stage ends).
-    using TOutput = std::function<bool(const char* iData, qint64 iLength)>;
-    // Called on the stage's thread when it ends by itself: 1 the encoder
-    // program ended or failed, 2 the output failed.
-    using TNotify = std::function<void(int iStatus)>;
-
+    // Why the stage ended by itself: the encoder program ended or failed,
+    // the output failed, the output's peer took nothing for too long, or
+    // more waited for the peer than the output allows.
     static constexpr int cNotifyEncoderDied = 1;
     static constexpr int cNotifyOutputDied = 2;
+    static constexpr int cNotifyWriteTimeout = 0x10000;
+    static constexpr int cNotifyQueueOverflow = 0x10001;
+    // The output's answer that it took the bytes.
+    static constexpr int cOutputTaken = 0;
+
+    // Takes the encoded bytes; cOutputTaken, or the status that ends the
+    // stage (cNotifyOutputDied, cNotifyWriteTimeout, cNotifyQueueOverflow).
+    using TOutput = std::function<int(const char* iData, qint64 iLength)>;
+    // Called on the stage's thread when it ends by itself, with its status.
+    using TNotify = std::function<void(int iStatus)>;
 
     // Starts iArguments (no shell) on iChannel's audio. Raises Exception
     // "Error starting encoding process \"%s\": %s" (with "%s missing?" when
