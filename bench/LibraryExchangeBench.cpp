@@ -37,10 +37,12 @@ struct TEngineLibrary
     QStringList IDs;
 };
 
+// Let go in main, before the engines' own statics go.
+TEngineLibrary gLibraries[3];
+
 TEngineLibrary& LibraryOf(int iEngine)
 {
-    static TEngineLibrary libraries[3];
-    TEngineLibrary& library = libraries[iEngine];
+    TEngineLibrary& library = gLibraries[iEngine];
     if (!library.Fixture) {
         library.Fixture = std::make_unique<TLibraryExchangeFixture>(cEngines[iEngine].Engine);
         ISQLConnection& connection = *library.Fixture->fLibrary.Backend().GetConnection();
@@ -114,3 +116,13 @@ BENCHMARK(BM_CSVExportByIDs)->Apply(EngineArguments);
 BENCHMARK(BM_CSVImportByID)->Apply(EngineArguments);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (TEngineLibrary& library : gLibraries)
+        library = {};
+    return 0;
+}

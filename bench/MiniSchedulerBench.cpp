@@ -22,6 +22,7 @@
 #include "Foundation/UpdateScope.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
+#include "SchedulerBenchFill.h"
 #include "modules/DBServer/DBServerTestHost.h"
 
 #include <QApplication>
@@ -33,51 +34,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int cSongs = 200;
-constexpr int cPicksPerHour = 12;
-
-QString FolderOf(IDBAccess* iAccess)
-{
-    const TRef<IPersistentObject> folder = CreatePersistentObject();
-    folder->SetString(QStringLiteral("Name"), QStringLiteral("Songs"));
-    folder->SetString(QStringLiteral("Parent"), QString());
-    const TRef<IPersistentStorage> reply = iAccess->ProcessRequestForStation(
-        QStringLiteral("POST"), QStringLiteral("/folders"), QString(), nullptr, folder.Get(), nullptr);
-    return Query<IPersistentObject>(reply.Get())->FindString(QStringLiteral("ID"), QString());
-}
-
-// The songs, an hour template of random picks and its assignment to every hour.
-void Fill(TServedLibrary& iServed, IDBAccess* iAccess, const QString& iStation)
-{
-    IInstanceData* instance = iServed.Instance();
-    const QString folder = FolderOf(iAccess);
-    for (int index = 0; index < cSongs; ++index) {
-        const TRef<IPlaylistItem> item = instance->GetFactory()->CreateFilePlaylistItem(
-            iServed.StorageFolder() + QStringLiteral("song%1.mp3").arg(index), TFileImportTasks());
-        {
-            const TUpdateScope update(*item);
-            item->SetTitle(QStringLiteral("Song %1").arg(index));
-            item->SetArtist(QStringLiteral("Artist %1").arg(index % 40));
-            item->SetItemType(pitMusic);
-            item->SetDuration(180 + index % 60);
-        }
-        iAccess->AddPlaylistItem(item.Get(), folder);
-    }
-    const TRef<TDBTemplate> hour = MakeInstanceObject<TDBTemplate>(instance);
-    hour->SetName(QStringLiteral("Music hour"));
-    for (int pick = 0; pick < cPicksPerHour; ++pick) {
-        const TRef<TRandomDBTemplateItem> random = MakeInstanceObject<TRandomDBTemplateItem>(instance);
-        random->SetFolder(folder);
-        hour->Add(random.Get());
-    }
-    SaveHourTemplate(iAccess, hour.Get());
-    TDBTemplateAssignmentArray assignment;
-    for (int day = 1; day <= 7; ++day)
-        for (int slot = 0; slot < 24; ++slot)
-            assignment.At(tacDefault, day, slot) = hour->GetID();
-    WriteTemplateAssignment(iAccess, iStation, tkHour, 0, assignment);
-}
 
 void BM_MiniScheduler_OneWeek(benchmark::State& state)
 {
@@ -94,21 +50,14 @@ void BM_MiniScheduler_OneWeek(benchmark::State& state)
         served = std::make_unique<TServedLibrary>(*program, engine.Engine);
         access = served->Connection().CreateAccess(false);
         station = access->GetDefaultStation();
-        Fill(*served, access.Get(), station);
+        FillSchedulerBenchLibrary(*served, access.Get(), station);
     } catch (const Exception& e) {
         state.SkipWithError(e.what());
         return;
     }
     TDBMiniSchedulerHooks hooks;
     hooks.RandomSeed = 11;
-    hooks.RunParameters = [](TDBSchedulerParametersForm& iForm) {
-        iForm.SetPreset(sppTomorrowOneWeek);
-        iForm.SetHours(AllSchedulerHours());
-        for (int row = 0; row < iForm.OptionsList()->count(); ++row)
-            iForm.OptionsList()->item(row)->setCheckState(Qt::Unchecked);
-        iForm.Start();
-        return iForm.result();
-    };
+    hooks.RunParameters = SchedulerBenchWeek;
     double seconds = 0;
     int saved = 0;
     for (auto _ : state) {

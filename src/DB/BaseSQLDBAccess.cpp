@@ -83,6 +83,11 @@ TBaseSQLDBAccess::TBaseSQLDBAccess(IInstanceData* iInstance, bool iPersistentBac
     , fSettings(iSettings)
     , fConnectionString(iConnectionString)
 {
+    // A MariaDB back end that served many requests answers later ones ever
+    // more slowly (an export of 100,000 items fell to a tenth of its
+    // speed): there every request keeps a back end of its own.
+    if (!fSettings.BackendPool && !iPersistentBackend && !IsMySQL(fSettings.ServerType))
+        fIdleBackends = std::make_shared<TSQLDBBackendPool>(cIdleBackends, cIdleBackendMs);
 }
 
 TBaseSQLDBAccess::~TBaseSQLDBAccess() = default;
@@ -136,6 +141,8 @@ TRef<IDBBackend> TBaseSQLDBAccess::CreateBackend()
     };
     if (fSettings.BackendPool)
         return fSettings.BackendPool->Acquire(fSettings.AuthData, create);
+    if (fIdleBackends)
+        return fIdleBackends->Acquire(fSettings.AuthData, create);
     return create();
 }
 

@@ -1,12 +1,21 @@
 #pragma once
 
 // TBaseSQLDBAccess: the access facade of a library database reached with
-// SQL (a local SQLite file or a database server). Every back end, storage
-// listing and CreateSQLConnection opens a connection of its own; openings
-// on one connection string wait for each other (a process-wide lock per
-// string), while different databases open in parallel. A back end is made
-// only for a database of the schema version this program needs (24 too in
+// SQL (a local SQLite file or a database server). Every new back end and
+// CreateSQLConnection opens a connection of its own; openings on one
+// connection string wait for each other (a process-wide lock per string),
+// while different databases open in parallel. A back end is made only for
+// a database of the schema version this program needs (24 too in
 // compatibility mode); anything else fails before a request is served.
+//
+// Without a persistent back end (and without a pool from the settings) an
+// access on SQLite or PostgreSQL keeps the back ends its requests let go of in a pool of its own
+// (cIdleBackends of them, each for cIdleBackendMs) and lends one to the
+// next request: opening a connection, with its thread, the engine's
+// schema and the temporary tables, costs far more than the request. A
+// lent back end logs in again with the access's credentials first, so a
+// refused or changed user counts from the next request on, as with a new
+// back end; only one caller at a time holds it.
 //
 // Uploads write into the storage folders of this computer. Every check
 // comes before anything is written: the names, the storage, a local
@@ -25,6 +34,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class ISQLDBAccess : public virtual IDBAccess
 {
     KV_INTERFACE_ID("{71409E2B-ACD5-433B-A1B9-293D0C4CBFF6}")
@@ -41,6 +52,9 @@ class TBaseSQLDBAccess : public TDBAccess, public virtual ISQLDBAccess
     KV_CLASS(TBaseSQLDBAccess, TDBAccess)
 
 public:
+    static constexpr int cIdleBackends = 4;
+    static constexpr qint64 cIdleBackendMs = 30000;
+
     // Only stores; Create makes a usable access.
     TBaseSQLDBAccess(IInstanceData* iInstance, bool iPersistentBackend, const TSQLDBBackendSettings& iSettings,
                      const QString& iConnectionString, const TDBAccessConfig& iConfig);
@@ -85,4 +99,7 @@ private:
 
     TSQLDBBackendSettings fSettings;
     QString fConnectionString;
+    // The access's own idle back ends (see the top); null when the settings
+    // bring a pool or the back end is persistent.
+    std::shared_ptr<TSQLDBBackendPool> fIdleBackends;
 };

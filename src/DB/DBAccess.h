@@ -16,7 +16,8 @@
 //
 // Locking: all kept parts are read and filled under the object's one
 // recursive lock, and callers only ever get copies. Requests run under the
-// back end's lock; without a persistent back end each call gets its own.
+// back end's lock; without a persistent back end each call gets one that
+// no other call holds meanwhile (an SQL access lends idle ones again).
 // Connection strings, passwords and access settings are never written to
 // a log or a message: the database is named by its caption.
 

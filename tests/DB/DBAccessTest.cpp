@@ -216,8 +216,9 @@ TEST_P(DBAccessTest, CreationReadsIdentityAndFirstDayOfWeek)
     EXPECT_EQ(access->GetDatabaseUniqueID(), QStringLiteral("KestrovaDB:abc"));
     EXPECT_EQ(access->GetDatabaseCaption(), QStringLiteral("Test library"));
     EXPECT_EQ(access->GetFirstDayOfWeek(), 1);
-    // The trial back end and the configuration's.
-    EXPECT_EQ(access->BackendsMade, 2);
+    // The trial back end, lent again for the configuration (MariaDB makes
+    // one per request).
+    EXPECT_EQ(access->BackendsMade, GetParam().Engine == seMySQL ? 2 : 1);
     EXPECT_EQ(fRoutes.Count(QStringLiteral("GET /config")), 1);
 
     for (const auto& [stored, expected] : {std::pair{"9", 7}, {"0", 1}, {"3", 3}, {"x", 1}}) {
@@ -394,6 +395,36 @@ TEST_P(DBAccessTest, AttributeListsCapabilitiesAndPermissions)
     EXPECT_EQ(access->BackendsMade, made);
 }
 
+// Without a persistent back end the requests borrow the idle ones: a
+// caller holding one gets another, and every loan logs in again, so a
+// changed password refuses the next request. MariaDB makes one per request.
+TEST_P(DBAccessTest, RequestsReuseIdleBackEndsAndLogInAgainEachTime)
+{
+    const TRef<TTestSQLDBAccess> access = Access();
+    for (int request = 0; request < 5; ++request)
+        access->ProcessRequest(QStringLiteral("GET"), QStringLiteral("/ping"), nullptr, nullptr, nullptr);
+    if (GetParam().Engine == seMySQL) {
+        EXPECT_EQ(access->BackendsMade, 7);
+        return;
+    }
+    EXPECT_EQ(access->BackendsMade, 1);
+    {
+        const TRef<IDBBackend> held = access->GetBackend();
+        const TRef<IDBBackend> second = access->GetBackend();
+        EXPECT_NE(held.Get(), second.Get());
+        EXPECT_EQ(access->BackendsMade, 2);
+    }
+    access->ProcessRequest(QStringLiteral("GET"), QStringLiteral("/ping"), nullptr, nullptr, nullptr);
+    EXPECT_EQ(access->BackendsMade, 2);
+
+    fDatabase.SetConfigValue(DB_ADMIN_PASSWORD_CONFIGKEY, TDBSimpleAuthManager::HashAdminPassword("changed"));
+    EXPECT_THROW(access->ProcessRequest(QStringLiteral("GET"), QStringLiteral("/ping"), nullptr, nullptr, nullptr),
+                 EAccessDenied);
+    fDatabase.SetConfigValue(DB_ADMIN_PASSWORD_CONFIGKEY, TDBSimpleAuthManager::HashAdminPassword(cAdminPassword));
+    EXPECT_NO_THROW(access->ProcessRequest(QStringLiteral("GET"), QStringLiteral("/ping"), nullptr, nullptr, nullptr));
+    EXPECT_EQ(access->BackendsMade, 2);
+}
+
 TEST_P(DBAccessTest, SchemaVersionDecidesWhetherABackendIsMade)
 {
     struct TCase
@@ -420,7 +451,7 @@ TEST_P(DBAccessTest, SchemaVersionDecidesWhetherABackendIsMade)
                                                  fDatabase.ConnectionString(), config, &fRoutes);
         if (!schema.Message) {
             EXPECT_NO_THROW(access->Open()) << schema.Version;
-            EXPECT_EQ(access->BackendsMade, 2);
+            EXPECT_EQ(access->BackendsMade, GetParam().Engine == seMySQL ? 2 : 1);
             continue;
         }
         try {

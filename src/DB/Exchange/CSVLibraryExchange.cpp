@@ -10,6 +10,8 @@
 #include "Foundation/StringsAdapter.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,15 @@ bool Take(QMap<QString, QString>& ioRow, const QString& iName, QString& oValue)
     oValue = found.value();
     ioRow.erase(found);
     return true;
+}
+
+// The delimiter (decided once, from the header) and the column names.
+void HeaderFields(const QString& iLine, QChar& oDelimiter, QStringList& oFields)
+{
+    oDelimiter = DetectCSVDelimiter(iLine);
+    oFields = SplitCSVRecord(iLine, oDelimiter);
+    for (QString& field : oFields)
+        field = field.trimmed();
 }
 
 } // namespace
@@ -143,6 +154,9 @@ void TBaseCSVDBExporter::BeginExport(IDBAccess* iDatabase)
     for (const QString& name : extra)
         if (!name.isEmpty() && !fFields.contains(name))
             fFields << name;
+    fFieldColumns.clear();
+    for (qsizetype column = 0; column < fFields.size(); ++column)
+        fFieldColumns.insert(fFields[column], column);
 }
 
 void TBaseCSVDBExporter::GetHeaderLines(IDBAccess*, int, QStringList& ioLines)
@@ -169,11 +183,21 @@ QString TCSVZeroPadDBExporter::ExportedID(IPlaylistItem* iItem) const
 
 void TBaseCSVDBExporter::DoGenerateLine(IDBAccess*, IPlaylistItem* iItem, QString& oLine)
 {
-    QHash<QString, QString> values;
+    // One cell per column; a column's first value counts, so an attribute
+    // never replaces a fixed column of the same name.
+    QStringList row(fFields.size());
+    std::vector<bool> filled(size_t(fFields.size()), false);
+    const auto fill = [&](const QString& iName, const QString& iValue) {
+        const qsizetype column = fFieldColumns.value(iName, -1);
+        if (column >= 0 && !filled[size_t(column)]) {
+            row[column] = iValue;
+            filled[size_t(column)] = true;
+        }
+    };
     // A value that cannot be read leaves its column empty.
-    const auto put = [&values](const QString& iName, const auto& iValue) {
+    const auto put = [&fill](const QString& iName, const auto& iValue) {
         try {
-            values.insert(iName, iValue());
+            fill(iName, iValue());
         } catch (const std::exception&) {
         }
     };
@@ -204,29 +228,28 @@ void TBaseCSVDBExporter::DoGenerateLine(IDBAccess*, IPlaylistItem* iItem, QStrin
     for (int index = 0; attributes && index < attributes->GetCount(); ++index) {
         const QString entry = attributes->GetItem(index);
         const qsizetype separator = entry.indexOf(u'=');
-        if (separator > 0 && !values.contains(entry.left(separator)))
-            values.insert(entry.left(separator), entry.mid(separator + 1));
+        if (separator > 0)
+            fill(entry.left(separator), entry.mid(separator + 1));
     }
-    QStringList row;
-    row.reserve(fFields.size());
-    for (const QString& field : fFields) {
-        QString value = values.value(field);
-        if (fCSVFilterNewline) {
+    if (fCSVFilterNewline)
+        for (QString& value : row) {
             value.replace(u'\r', u' ');
             value.remove(u'\n');
         }
-        row << value;
-    }
     oLine = JoinValues(row);
 }
 
 QString TBaseCSVDBExporter::JoinValues(const QStringList& iValues) const
 {
+    qsizetype size = 0;
+    for (const QString& value : iValues)
+        size += value.size() + 3;
     QString line;
+    line.reserve(size);
     for (qsizetype index = 0; index < iValues.size(); ++index) {
         if (index > 0)
             line += fCSVDelimiter;
-        line += QuoteCSVValue(iValues[index], fCSVQuoteChar, fQuoted);
+        AppendCSVValue(line, iValues[index], fCSVQuoteChar, fQuoted);
     }
     return line;
 }
@@ -247,6 +270,68 @@ void TBaseCSVDBImporter::BeginImport(IDBAccess*)
 {
     fFields.clear();
     fFirstLine = true;
+    fGroupIDs.clear();
+    fGroupItems.clear();
+}
+
+void TBaseCSVDBImporter::PrepareRecords(IDBAccess* iDatabase, const QStringList& iRecords)
+{
+    fGroupIDs.clear();
+    fGroupItems.clear();
+    qsizetype first = 0;
+    QChar delimiter = fDelimiter;
+    QStringList fields = fFields;
+    if (fFirstLine) {
+        if (iRecords.isEmpty())
+            return;
+        HeaderFields(iRecords[0], delimiter, fields);
+        first = 1;
+    }
+    // The row keeps the last of two columns of one name.
+    const qsizetype column = fields.lastIndexOf(QStringLiteral("ID"));
+    if (column < 0)
+        return;
+    QStringList ids;
+    for (qsizetype index = first; index < iRecords.size(); ++index) {
+        const QStringList values = SplitCSVRecord(iRecords[index], delimiter);
+        if (column >= values.size())
+            continue;
+        const QString id = values[column].trimmed();
+        bool isNumber = false;
+        const qint64 number = id.toLongLong(&isNumber);
+        if (!isNumber || number < 0 || number > std::numeric_limits<qint32>::max() || QString::number(number) != id
+            || fGroupIDs.contains(id))
+            continue;
+        fGroupIDs.insert(id);
+        ids << id;
+    }
+    if (ids.isEmpty())
+        return;
+    const TRef<IPersistentArray> objects =
+        iDatabase->GetPlaylistItemDataMulti(MakeRef<TStringsAdapter>(ids).Get(), true, nullptr);
+    for (int index = 0; objects && index < objects->GetCount(); ++index) {
+        const TRef<IPersistentStorage> element = objects->GetItem(index);
+        if (element && element->GetType() == ptObject) {
+            const TRef<IPersistentObject> object = element->AsObject();
+            fGroupItems.insert(object->FindString(QStringLiteral("DatabaseID"), QString()), object);
+        }
+    }
+}
+
+TRef<IPlaylistItem> TBaseCSVDBImporter::ItemByID(IDBAccess* iDatabase, const QString& iID)
+{
+    if (fGroupIDs.contains(iID)) {
+        const TRef<IPersistentObject> object = fGroupItems.value(iID);
+        return object ? iDatabase->DeserializePlaylistItem(object.Get()) : TRef<IPlaylistItem>();
+    }
+    try {
+        return iDatabase->CreatePlaylistItem(iID, false);
+    } catch (const EDBBackendException& e) {
+        // An unknown ID skips the line; any other failure ends the import.
+        if (e.Code() != 404)
+            throw;
+    }
+    return {};
 }
 
 bool TBaseCSVDBImporter::ReadRecord(TImportLineReader& ioReader, QString& oRecord)
@@ -273,10 +358,7 @@ void TBaseCSVDBImporter::ImportLine(IDBAccess* iDatabase, const QString& iLine, 
 {
     if (fFirstLine) {
         fFirstLine = false;
-        fDelimiter = DetectCSVDelimiter(iLine);
-        fFields = SplitCSVRecord(iLine, fDelimiter);
-        for (QString& field : fFields)
-            field = field.trimmed();
+        HeaderFields(iLine, fDelimiter, fFields);
         return;
     }
     const QStringList values = SplitCSVRecord(iLine, fDelimiter);
@@ -289,14 +371,9 @@ void TBaseCSVDBImporter::ImportLine(IDBAccess* iDatabase, const QString& iLine, 
     TRef<IPlaylistItem> found;
     QString id;
     if (Take(row, QStringLiteral("ID"), id) && !id.isEmpty()) {
-        try {
-            found = iDatabase->CreatePlaylistItem(id, false);
-        } catch (const EDBBackendException& e) {
-            // An unknown ID skips the line; any other failure ends the import.
-            if (e.Code() != 404)
-                throw;
+        found = ItemByID(iDatabase, id);
+        if (!found)
             return;
-        }
     }
     QString filename;
     const bool hasFilename = Take(row, QStringLiteral("Filename"), filename);

@@ -11,6 +11,7 @@
 #include "Playlist/Importers/LineBasedDBLibraryExporter.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMap>
 
 class IPersistentArray;
@@ -39,6 +40,8 @@ private:
     QString JoinValues(const QStringList& iValues) const;
 
     QStringList fFields;
+    // Each field's column in fFields.
+    QHash<QString, qsizetype> fFieldColumns;
     QChar fCSVDelimiter = u',';
     QChar fCSVQuoteChar = u'"';
     bool fQuoted = true;
@@ -91,6 +94,9 @@ protected:
     ~TBaseCSVDBImporter() override = default;
 
     void BeginImport(IDBAccess* iDatabase) override;
+    // The items of the group's IDs in one request (IDs as the library
+    // writes them; any other form is looked up on its own line).
+    void PrepareRecords(IDBAccess* iDatabase, const QStringList& iRecords) override;
     void ImportLine(IDBAccess* iDatabase, const QString& iLine, const TItemCallback& iCallbackModified,
                     const TItemCallback& iCallbackNew, QString& oTitle) override;
     TTextEncoding GetEncoding() const override { return TTextEncoding::UTF8; }
@@ -100,6 +106,9 @@ protected:
     bool fExactMatch = false;
 
 private:
+    // The item of an ID, or none when the library has no such item; other
+    // failures pass to the caller.
+    TRef<IPlaylistItem> ItemByID(IDBAccess* iDatabase, const QString& iID);
     TRef<IPlaylistItem> FindByArtistAndTitle(IDBAccess* iDatabase, const QString& iArtist, const QString& iTitle);
     static void ApplyFields(IPlaylistItem* iItem, QMap<QString, QString>& ioRow);
 
@@ -107,6 +116,9 @@ private:
     bool fFirstLine = true;
     QChar fDelimiter = u',';
     QHash<QString, TRef<IPersistentArray>> fTitleCache;
+    // The current group's looked-up IDs and the items found among them.
+    QSet<QString> fGroupIDs;
+    QHash<QString, TRef<IPersistentObject>> fGroupItems;
 };
 
 class TCSVDBImporter : public TBaseCSVDBImporter

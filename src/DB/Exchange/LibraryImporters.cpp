@@ -97,13 +97,26 @@ void TLineBasedDBImporter::ImportWithCallback(IDBAccess* iDatabase, const QStrin
     const TRef<IProgressIndicator> progress = ProgressOrDummy(iProgressIndicator);
     TImportLineReader reader(iFilename, GetEncoding());
     const TRef<ISimpleProgressIndicatorAccess> access = progress->StartSimpleProgress(reader.CountLines(), rmNumber);
+    QStringList group;
     QString record;
-    while (ReadRecord(reader, record)) {
-        QString title;
-        ImportLine(iDatabase, record, iCallbackModified, iCallbackNew, title);
-        if (access) {
-            access->SetCurrentItem(title);
-            access->StepIt();
+    bool more = true;
+    while (more) {
+        group.clear();
+        qint64 chars = 0;
+        while (group.size() < cRecordGroup && chars < cRecordGroupChars && (more = ReadRecord(reader, record))) {
+            chars += record.size();
+            group.append(record);
+        }
+        if (group.isEmpty())
+            break;
+        PrepareRecords(iDatabase, group);
+        for (const QString& line : std::as_const(group)) {
+            QString title;
+            ImportLine(iDatabase, line, iCallbackModified, iCallbackNew, title);
+            if (access) {
+                access->SetCurrentItem(title);
+                access->StepIt();
+            }
         }
     }
 }

@@ -66,7 +66,19 @@ public:
 protected:
     ~TLineBasedDBImporter() override = default;
 
+    // Records are read ahead in groups (cRecordGroup records, fewer once
+    // they hold cRecordGroupChars characters together) and each group goes
+    // to PrepareRecords before its records are imported one by one: a format
+    // can look the group's items up with one request.
+    static constexpr int cRecordGroup = 100;
+    static constexpr qint64 cRecordGroupChars = 4 * 1024 * 1024;
+
     virtual void BeginImport(IDBAccess* iDatabase) { Q_UNUSED(iDatabase); }
+    virtual void PrepareRecords(IDBAccess* iDatabase, const QStringList& iRecords)
+    {
+        Q_UNUSED(iDatabase);
+        Q_UNUSED(iRecords);
+    }
     // One record; oTitle is shown in the progress (may stay empty).
     virtual void ImportLine(IDBAccess* iDatabase, const QString& iLine, const TItemCallback& iCallbackModified,
                             const TItemCallback& iCallbackNew, QString& oTitle) = 0;

@@ -126,6 +126,22 @@ bool LoadPlaylistInteractive(IInstanceData* iInstance, IPlaylist* ioTarget, cons
     return true;
 }
 
+QList<TPlaylistExportFormat> PlaylistExportFormats(IInstanceData* iInstance)
+{
+    QList<TPlaylistExportFormat> formats;
+    for (const TRef<IFactoryClass>& cls : iInstance->GetFactory()->GetClasses(IPlaylistExporter::InterfaceID())) {
+        TRef<IFileStorageClass> storage;
+        if (!Supports<IFileStorageClass>(cls, storage))
+            continue;
+        const TRef<IStrings> filters = storage->GetFileFilter();
+        for (int i = 0; i < filters->GetCount(); ++i) {
+            const QString suffix = QFileInfo(filters->GetValueFromIndex(i).section(u';', 0, 0)).suffix();
+            formats.append({cls, filters->GetName(i), suffix.isEmpty() ? QString() : u'.' + suffix});
+        }
+    }
+    return formats;
+}
+
 bool SelectPlaylistSaveFile(IInstanceData* iInstance, const QString& iTitle, IFileStorage* iCurrentStorage,
                             QString& oFilename, TRef<IPlaylistExporter>& oExporter, const QString& iDefaultFilename,
                             const TFileDialogRunner& iDialog)
@@ -139,19 +155,12 @@ bool SelectPlaylistSaveFile(IInstanceData* iInstance, const QString& iTitle, IFi
     request.Folder = GetDefaultDirectory(Config(iInstance), ddSavePlaylist, QString());
     const TRef<IUpdateObject> current = Query<IUpdateObject>(iCurrentStorage);
     int currentIndex = 0;
-    for (const TRef<IFactoryClass>& cls : iInstance->GetFactory()->GetClasses(IPlaylistExporter::InterfaceID())) {
-        TRef<IFileStorageClass> storage;
-        if (!Supports<IFileStorageClass>(cls, storage))
-            continue;
-        const TRef<IStrings> filters = storage->GetFileFilter();
-        for (int i = 0; i < filters->GetCount(); ++i) {
-            const QString mask = filters->GetValueFromIndex(i);
-            request.Filters.append(filters->GetName(i));
-            classes.append(cls);
-            extensions.append(QFileInfo(mask).suffix());
-            if (current && currentIndex == 0 && cls->GetClassID() == current->GetObjectClassID())
-                currentIndex = static_cast<int>(request.Filters.size());
-        }
+    for (const TPlaylistExportFormat& format : PlaylistExportFormats(iInstance)) {
+        request.Filters.append(format.Description);
+        classes.append(format.Class);
+        extensions.append(format.Extension.mid(1));
+        if (current && currentIndex == 0 && format.Class->GetClassID() == current->GetObjectClassID())
+            currentIndex = static_cast<int>(request.Filters.size());
     }
     request.FilterIndex = currentIndex > 0 ? currentIndex : ReadFilterIndex(iInstance, QStringLiteral("SavePlaylist"));
     if (request.FilterIndex >= 1 && request.FilterIndex <= extensions.size())

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class IFactoryClass;
 class IItemLookup;
 class IPlaylist;
 class IPlaylistExporter;
@@ -72,6 +73,16 @@ bool OpenPlaylistInteractive(IInstanceData* iInstance, const QString& iTitle, bo
 bool LoadPlaylistInteractive(IInstanceData* iInstance, IPlaylist* ioTarget, const QString& iTitle,
                              IItemLookup* iItemLookup, IProgressIndicator* iProgress, bool iMultiSelect,
                              const TFileDialogRunner& iDialog);
+// One file filter line of a registered playlist exporter class, in factory
+// order: its description and the extension of its pattern, with the dot.
+struct TPlaylistExportFormat
+{
+    TRef<IFactoryClass> Class;
+    QString Description;
+    QString Extension;
+};
+QList<TPlaylistExportFormat> PlaylistExportFormats(IInstanceData* iInstance);
+
 // The save dialog over every exporter; the current storage's format is
 // preselected, else the index kept in "preferences", "SavePlaylist",
 // "FilterIndex".

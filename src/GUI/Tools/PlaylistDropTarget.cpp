@@ -88,6 +88,7 @@ bool TPlaylistDropTarget::eventFilter(QObject* iWatched, QEvent* iEvent)
         if (drop)
             fDragInfo.reset();
         info.Modifiers = event->modifiers() | QGuiApplication::queryKeyboardModifiers();
+        info.Buttons = event->buttons();
         info.Position = event->position().toPoint();
         bool accept = event->possibleActions().testFlag(Qt::CopyAction) && info.SourceType != stNone && info.Items &&
                       info.Items->GetCount() > 0;

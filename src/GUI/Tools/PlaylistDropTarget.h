@@ -12,12 +12,12 @@
 // While a drag moves, files are items made without import tasks; the drop
 // makes them again with the default tasks under an "Importing..." progress
 // window. The owner decides with OnCanDrop whether a drag over the control
-// is taken (the keys held are in the info; they never change the effect)
-// and gets the items with OnDrop; what it does with them is its own. Copy
-// is the only effect: a source that allows only moving is refused, and no
-// source deletes anything. A drop that ends with no items (only files the
-// factory rejects) is refused and raises no OnDrop; a failing drop is
-// shown and refused.
+// is taken (the keys and buttons held are in the info; they never change
+// the effect) and gets the items with OnDrop; what it does with them is its
+// own. Copy is the only effect: a source that allows only moving is
+// refused, and no source deletes anything. A drop that ends with no items
+// (only files the factory rejects) is refused and raises no OnDrop; a
+// failing drop is shown and refused.
 //
 // GUI thread only. The target lives as long as its control (a child of it).
 
@@ -57,6 +57,9 @@ struct TPlaylistDropInfo
     TRef<IPlaylist> Items;
     QStringList Files;
     Qt::KeyboardModifiers Modifiers;
+    // The mouse buttons held; none for a drag of another program under X11,
+    // whose protocol does not carry them (the keys are asked of the server).
+    Qt::MouseButtons Buttons;
     // In the control's coordinates.
     QPoint Position;
 };

@@ -57,9 +57,25 @@ QString QuoteCSVValue(const QString& iValue, QChar iQuote, bool iQuoted)
 {
     if (!iQuoted)
         return iValue;
-    QString doubled = iValue;
-    doubled.replace(iQuote, QString(2, iQuote));
-    return iQuote + doubled + iQuote;
+    QString quoted;
+    AppendCSVValue(quoted, iValue, iQuote, iQuoted);
+    return quoted;
+}
+
+void AppendCSVValue(QString& ioText, const QString& iValue, QChar iQuote, bool iQuoted)
+{
+    if (!iQuoted) {
+        ioText += iValue;
+        return;
+    }
+    ioText += iQuote;
+    qsizetype start = 0;
+    for (qsizetype found; (found = iValue.indexOf(iQuote, start)) >= 0; start = found + 1) {
+        ioText += QStringView(iValue).mid(start, found + 1 - start);
+        ioText += iQuote;
+    }
+    ioText += QStringView(iValue).mid(start);
+    ioText += iQuote;
 }
 
 double ParseImportedDuration(const QString& iText)

@@ -17,6 +17,8 @@ bool CSVRecordComplete(const QString& iText);
 QChar DetectCSVDelimiter(const QString& iHeader);
 // The value quoted for the file; unchanged without a quote character.
 QString QuoteCSVValue(const QString& iValue, QChar iQuote, bool iQuoted);
+// QuoteCSVValue appended to ioText, without a string of its own.
+void AppendCSVValue(QString& ioText, const QString& iValue, QChar iQuote, bool iQuoted);
 
 // Seconds of "ss", "mm:ss" or "hh:mm:ss", each with an optional fraction
 // after a point, whatever the locale; 0 for anything else.

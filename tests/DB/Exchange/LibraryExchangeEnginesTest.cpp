@@ -13,11 +13,12 @@
 
 namespace {
 
-// A thousand items on SQLite; the server engines, whose requests cost more,
-// run the same round trip over fewer so the case stays quick under load.
+// A thousand items; MariaDB, which writes every stored item to disk on its
+// own and answers the import's lookups more slowly, runs the same round
+// trip over fewer so the case stays quick under load.
 int ItemCount(TSQLEngine iEngine)
 {
-    return iEngine == seSQLite ? 1000 : 250;
+    return iEngine == seMySQL ? 250 : 1000;
 }
 
 class LibraryExchangeEnginesTest : public ::testing::TestWithParam<TTestEngine>, public TLibraryExchangeFixture

@@ -32,16 +32,21 @@ public:
                                                     IProgressIndicator* iProgress) override
     {
         BatchSizes.append(iIDs ? iIDs->GetCount() : 0);
+        for (int index = 0; iIDs && index < iIDs->GetCount(); ++index)
+            if (FailingIDs.contains(iIDs->GetItem(index)))
+                throw EDBBackendException(500, QString(), QStringLiteral("connection lost"));
         return TBaseSQLDBAccess::GetPlaylistItemDataMulti(iIDs, iWithIcons, iProgress);
     }
     TRef<IPlaylistItem> CreatePlaylistItem(const QString& iID, bool iExternal) override
     {
+        SingleLookups.append(iID);
         if (FailingIDs.contains(iID))
             throw EDBBackendException(500, QString(), QStringLiteral("connection lost"));
         return TBaseSQLDBAccess::CreatePlaylistItem(iID, iExternal);
     }
 
     QList<int> BatchSizes;
+    QStringList SingleLookups;
     QSet<QString> FailingIDs;
 
 protected:

@@ -122,6 +122,42 @@ TEST_F(LibraryExchangeTest, CSVImportStopsOnLookupFailuresOtherThanNotFound)
               QStringLiteral("connection lost"));
 }
 
+// The IDs of up to a hundred records go to the library in one request;
+// an ID in another form (zero-padded, not a number) is asked on its own,
+// and an unknown one still skips only its line.
+TEST_F(LibraryExchangeTest, CSVImportLooksUpTheIDsOfAHundredRecordsAtOnce)
+{
+    const QString a = AddSong(QStringLiteral("A"), QStringLiteral("One"));
+    const QString b = AddSong(QStringLiteral("B"), QStringLiteral("Two"));
+    const QString c = AddSong(QStringLiteral("C"), QStringLiteral("Three"));
+    const QString padded = QStringLiteral("%1").arg(c.toInt(), 8, 10, QChar(u'0'));
+    QByteArray text("ID,Comment\r\n");
+    QStringList expected;
+    for (int line = 1; line <= 201; ++line) {
+        QString id = line % 2 ? a : b;
+        if (line == 50)
+            id = QStringLiteral("999999");
+        else if (line == 150)
+            id = padded;
+        else if (line == 151)
+            id = QStringLiteral("x1");
+        text += id.toUtf8() + ",\"changed, " + QByteArray::number(line) + "\"\r\n";
+        if (line != 50 && line != 151)
+            expected << (line == 150 ? c : id) + QStringLiteral(": changed, ") + QString::number(line);
+    }
+    WriteText(QStringLiteral("in.csv"), text);
+    fAccess->BatchSizes.clear();
+    const TReports reports = Import(*Make<TCSVDBImporter>(), QStringLiteral("in.csv"));
+    // The header and 99 records, 100 records, the last 2.
+    EXPECT_EQ(fAccess->BatchSizes, (QList<int>{3, 2, 2}));
+    EXPECT_EQ(fAccess->SingleLookups, (QStringList{padded, QStringLiteral("x1")}));
+    QStringList modified;
+    for (const TRef<IPlaylistItem>& item : reports.Modified)
+        modified << item->GetDatabaseID() + QStringLiteral(": ") + item->GetComment();
+    EXPECT_EQ(modified, expected);
+    EXPECT_TRUE(reports.New.isEmpty());
+}
+
 TEST_F(LibraryExchangeTest, ImportReadsAStreamWithALineCap)
 {
     WriteText(QStringLiteral("long.csv"), "ID,Comment\r\n1,\"" + QByteArray(cMaxImportRecordBytes + 10, 'x') + "\"\r\n");
@@ -159,6 +195,34 @@ TEST_F(LibraryExchangeTest, CSVExportWritesEveryColumnWithTheConfiguredDelimiter
     EXPECT_TRUE(text.startsWith(QStringLiteral("ID\tExternalID\tFilename\t")));
     EXPECT_FALSE(text.contains(u'"') && !text.contains(QStringLiteral("say \"hi\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n%1\t").arg(song.toInt(), 8, 10, QChar(u'0'))));
+}
+
+TEST(CSVValueTest, QuotesDoubleTheQuoteCharacterOnly)
+{
+    struct TCase
+    {
+        QString Value;
+        QChar Quote;
+        bool Quoted;
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {QString(), u'"', true, QStringLiteral("\"\"")},
+        {QStringLiteral("plain, text"), u'"', true, QStringLiteral("\"plain, text\"")},
+        {QStringLiteral("\""), u'"', true, QStringLiteral("\"\"\"\"")},
+        {QStringLiteral("a\"b\"\"c\""), u'"', true, QStringLiteral("\"a\"\"b\"\"\"\"c\"\"\"")},
+        {QStringLiteral("it's \"x\""), u'\'', true, QStringLiteral("'it''s \"x\"'")},
+        {QStringLiteral("as \"is\""), u'"', false, QStringLiteral("as \"is\"")},
+    };
+    for (const TCase& test : cases) {
+        EXPECT_EQ(QuoteCSVValue(test.Value, test.Quote, test.Quoted), test.Expected) << test.Value.toStdString();
+        QString appended = QStringLiteral("x,");
+        AppendCSVValue(appended, test.Value, test.Quote, test.Quoted);
+        EXPECT_EQ(appended, QStringLiteral("x,") + test.Expected);
+        // What the importer reads back.
+        if (test.Quoted && test.Quote == u'"')
+            EXPECT_EQ(SplitCSVRecord(appended, u',').value(1), test.Value);
+    }
 }
 
 // ---- the batch loop and the Raduga files ----

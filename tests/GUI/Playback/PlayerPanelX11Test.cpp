@@ -1,7 +1,9 @@
 // The player panels end to end on an X server of the test's own: a
 // program with two panels of a real playlist and the progress panel,
 // clicked by xdotool; the program's rendered mixer is measured with sox.
-// Skipped where Xvfb, xdotool or sox is missing.
+// Two of them side by side drag between each other: grid rows onto a
+// panel, and what another program drags (playlist formats, files, text)
+// onto a playlist drop window. Skipped where Xvfb, xdotool or sox is missing.
 
 #include "GUI/Support/X11DragTestSupport.h"
 #include "Support/ExternalProcess.h"
@@ -13,6 +15,9 @@
 #include <QThread>
 
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -47,6 +52,59 @@ protected:
         XDoTool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
         XDoTool({QStringLiteral("click"), QStringLiteral("1")});
     }
+
+    static QPoint AtOf(TDragTestProgram& iProgram, const QByteArray& iCommand)
+    {
+        const QString answer = iProgram.Ask(iCommand);
+        EXPECT_TRUE(answer.startsWith(QLatin1String("AT "))) << iCommand.constData() << ": " << answer.toStdString();
+        return ParsePoint(answer.mid(3));
+    }
+
+    // The source and the target of the drags between processes, each with
+    // its grid, drop window and offering label.
+    void StartPair()
+    {
+        fSource = &Start(0, QStringLiteral("drops"));
+        fTarget = &Start(460, QStringLiteral("drops"));
+        ASSERT_EQ(WaitForAnswer(*fSource, "item 0", QStringLiteral("ITEM First")), QStringLiteral("ITEM First"));
+        ASSERT_EQ(WaitForAnswer(*fTarget, "item 1", QStringLiteral("ITEM Second")), QStringLiteral("ITEM Second"));
+    }
+
+    // The source's label drags what iKind offers onto the target's iWhere
+    // ("dropbox" or "title 1"); how the source's drag ended.
+    QString DragOffer(const QByteArray& iKind, const QByteArray& iWhere)
+    {
+        EXPECT_EQ(fSource->Ask("offer " + iKind), QStringLiteral("OK")) << iKind.constData();
+        // Forgets a drag that entered the drop window before, so the release
+        // waits for this one.
+        fTarget->Ask("hover");
+        Drag(AtOf(*fSource, "source"), AtOf(*fTarget, iWhere), *fTarget);
+        QDeadlineTimer deadline(cTimeout);
+        QString result = fSource->Ask("result");
+        while (result == QLatin1String("RESULT -1") && !deadline.hasExpired()) {
+            QThread::msleep(50);
+            result = fSource->Ask("result");
+        }
+        return result;
+    }
+
+    // Holds keys (xdotool names) for its life. A drop from another program
+    // brings no keys: the target asks the X server for them when it handles
+    // the drop, so they stay down until the test has seen the drop taken.
+    class THeldKeys
+    {
+    public:
+        explicit THeldKeys(QString iKeys) : fKeys(std::move(iKeys)) { XDoTool({QStringLiteral("keydown"), fKeys}); }
+        ~THeldKeys() { XDoTool({QStringLiteral("keyup"), fKeys}); }
+        THeldKeys(const THeldKeys&) = delete;
+        THeldKeys& operator=(const THeldKeys&) = delete;
+
+    private:
+        const QString fKeys;
+    };
+
+    TDragTestProgram* fSource = nullptr;
+    TDragTestProgram* fTarget = nullptr;
 
     // Polls iCommand until it answers iExpected or the time is up.
     static QString WaitForAnswer(TDragTestProgram& iProgram, const QByteArray& iCommand, const QString& iExpected)
@@ -113,6 +171,81 @@ TEST_F(PlayerPanelX11Test, AnItemDraggedOutOfAPanelLoadsIntoAnother)
         << "the second player holds a copy of the first one's item";
     EXPECT_EQ(program.Ask("item 0"), QStringLiteral("ITEM First")) << "the first keeps its own";
     EXPECT_EQ(program.Ask("state 0"), QStringLiteral("STATE Loaded")) << "a press that became a drag starts nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerPanelX11Test, GridRowsDraggedOntoAnotherProcessesPanelLoadACopyAndTheGridKeepsThem)
+{
+    StartPair();
+    const TRows rows = fSource->Rows();
+    ASSERT_EQ(rows.Centres.size(), 2);
+    Drag(rows.Centres[0], AtOf(*fTarget, "title 1"), *fTarget);
+    EXPECT_EQ(WaitForAnswer(*fTarget, "item 1", QStringLiteral("ITEM First")), QStringLiteral("ITEM First"));
+    EXPECT_EQ(fTarget->Ask("state 1"), QStringLiteral("STATE Loaded"));
+    EXPECT_EQ(fSource->Ask("items"), QStringLiteral("ITEMS First|Second")) << "the source keeps its rows";
+    EXPECT_EQ(fSource->Ask("item 0"), QStringLiteral("ITEM First"));
+}
+
+// What another program drags onto the drop window, a case a pair of programs.
+struct TForeignDrop
+{
+    const char* Kind;
+    const char* Received;
+    const char* Result;
+};
+
+void PrintTo(const TForeignDrop& iDrop, std::ostream* oStream)
+{
+    *oStream << iDrop.Kind;
+}
+
+class PlayerPanelForeignDropX11Test : public PlayerPanelX11Test, public testing::WithParamInterface<TForeignDrop>
+{
+};
+
+TEST_P(PlayerPanelForeignDropX11Test, ArrivesAsItsItemsOrIsRefused)
+{
+    StartPair();
+    const TForeignDrop& drop = GetParam();
+    EXPECT_EQ(DragOffer(drop.Kind, "dropbox"), QLatin1String(drop.Result));
+    const QString received = QLatin1String(drop.Received);
+    EXPECT_EQ(WaitForAnswer(*fTarget, "received", received), received);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, PlayerPanelForeignDropX11Test,
+    testing::Values(
+        // The playlist in its JSON format only.
+        TForeignDrop{"json", "RECEIVED playlist First.wav|Second.wav", "RESULT 1"},
+        // A playlist format that does not read, beside the file it names.
+        TForeignDrop{"broken", "RECEIVED files First.wav", "RESULT 1"},
+        // A file list: beside First.wav a text file and a remote URL, which are no items.
+        TForeignDrop{"files", "RECEIVED files First.wav", "RESULT 1"},
+        // A folder gives its audio files.
+        TForeignDrop{"folder", "RECEIVED files a.wav|b.wav", "RESULT 1"},
+        TForeignDrop{"text", "RECEIVED -", "RESULT 0"},
+        TForeignDrop{"moveonly", "RECEIVED -", "RESULT 0"}),
+    [](const testing::TestParamInfo<TForeignDrop>& iInfo) { return std::string(iInfo.param.Kind); });
+
+TEST_F(PlayerPanelX11Test, CtrlAndShiftReachTheOwnerOfTheDropAndTheEffectStaysACopy)
+{
+    StartPair();
+    {
+        const THeldKeys keys(QStringLiteral("ctrl+shift"));
+        EXPECT_EQ(DragOffer("json", "dropbox"), QStringLiteral("RESULT 1"));
+        EXPECT_EQ(WaitForAnswer(*fTarget, "received", QStringLiteral("RECEIVED playlist First.wav|Second.wav")),
+                  QStringLiteral("RECEIVED playlist First.wav|Second.wav"));
+        EXPECT_EQ(fTarget->Ask("keys"), QStringLiteral("KEYS Shift+Ctrl"));
+    }
+    // Shift alone makes the source propose a move; the panel, seeing it,
+    // loads a hook container of the items, and the drop is still a copy.
+    const THeldKeys keys(QStringLiteral("shift"));
+    EXPECT_EQ(DragOffer("json", "title 1"), QStringLiteral("RESULT 1"));
+    EXPECT_EQ(WaitForAnswer(*fTarget, "item 1", QStringLiteral("ITEM Hook Container")),
+              QStringLiteral("ITEM Hook Container"));
 }
 
 } // namespace

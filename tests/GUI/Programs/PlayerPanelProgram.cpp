@@ -7,10 +7,12 @@
 // the file tells in which block the press took effect however loaded the
 // machine is.
 //
-// PlayerPanelProgram X Y TITLES FOLDER: the window's place, (ignored) and
-// the folder of the tones and the rendered file. The first panel allows
-// dragging its item out. Commands, one a line,
-// each answered by one line:
+// PlayerPanelProgram X Y TITLES FOLDER: the window's place, "drops" or
+// anything else, and (ignored) the folder. The first panel allows dragging
+// its item out. With "drops" the window also holds a playlist grid of the
+// same playlist, a drop window (a playlist drop target that tells what it
+// was offered and given) and a label that drags what "offer" says, as
+// another program would. Commands, one a line, each answered by one line:
 //   button P KEY  "AT x,y": the global centre of panel P's button KEY (Start, Stop)
 //   state P       "STATE <key>": the state of player P (Loaded, Playing ...)
 //   title P       "AT x,y": the global centre of panel P's title
@@ -18,8 +20,27 @@
 //   progress      "PROGRESS <visible 0|1> <player index or -1>"
 //   audio         stops rendering: "AUDIO <file> <block frames> <press block> ..."
 //                 with the block of each Start press in order
-//   hover         "HOVER 1" while a drag is over panel 1, else "HOVER 0"
+//   hover         "HOVER 1" while a drag is over panel 1 (or since the last
+//                 "hover" a drag entered the drop window), else "HOVER 0"
 //   quit
+// and with "drops":
+//   rows          "ROWS x,y;x,y END 0,0": the global centres of the grid's rows
+//   items         "ITEMS a|b": the titles of the playlist's items
+//   dropbox       "AT x,y": the global centre of the drop window
+//   received      "RECEIVED <kind> a|b": what the drop window was last given
+//                 (kind playlist, files or source; file items by their file
+//                 names), "RECEIVED -" before any drop
+//   keys          "KEYS <Shift+Ctrl+Alt or ->": the keys the drop window's
+//                 owner saw held on the last drag over it
+//   offer KIND    what the label drags next ("OK"): json (the playlist in its
+//                 JSON format only), broken (a playlist format that does not
+//                 read, beside First.wav), files (First.wav, a text file and
+//                 a remote URL), folder (a folder of two tones and a text
+//                 file), text (plain text only), moveonly (json, allowing
+//                 only a move)
+//   source        "AT x,y": the global centre of the label
+//   result        "RESULT n": the drop action the label's last drag ended
+//                 with (0 none, 1 copy, 2 move), -1 while none ended
 
 #include "GUI/Programs/StdinCommandReader.h"
 #include "Actions/EventList.h"
@@ -31,15 +52,32 @@
 #include "GUI/Playback/ProgressPanel.h"
 #include "Playout/PlaybackControlTestSupport.h"
 #include "Playout/PlayoutEngine.h"
+#include "Classes/Persistence/ClipboardAccess.h"
+#include "Foundation/FileTools.h"
+#include "GUI/PlaybackTreeView/PlaybackTreeView.h"
+#include "GUI/Programs/DragHoverFilter.h"
+#include "GUI/Tools/ListDragDrop.h"
+#include "GUI/Tools/PlaylistDropTarget.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
+#include "Playlist/Items/PlaylistItemClasses.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -103,6 +141,13 @@ public:
         item->SetTitle(iTitle);
         return item;
     }
+    // As the program's modules do: items of other processes load by class, files by extension.
+    void RegisterItemClasses()
+    {
+        RegisterPlaylistItemClasses(*fFactory);
+        fFactory->RegisterAudioFileExtension(QStringLiteral("wav"));
+    }
+    using SourceTestBase::Path;
     TBassHandle Mixer() const { return fMixerChannel; }
     QString OutputPath() const { return Path(QStringLiteral("panels.wav")); }
     TPlayoutEngine& Engine() { return *fEngine; }
@@ -157,6 +202,74 @@ protected:
     }
 };
 
+QString PointText(const QWidget& iWidget, const QPoint& iLocal)
+{
+    const QPoint at = iWidget.mapToGlobal(iLocal);
+    return QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
+}
+
+QString CentreText(const QWidget& iWidget)
+{
+    return PointText(iWidget, iWidget.rect().center());
+}
+
+// Drags the data its maker gives, as another program would, and keeps how
+// the drag ended.
+class TOfferLabel final : public QLabel
+{
+public:
+    using TMaker = std::function<QMimeData*()>;
+    explicit TOfferLabel(QWidget* iParent) : QLabel(QStringLiteral("Offer"), iParent) {}
+
+    void Offer(TMaker iMaker, Qt::DropActions iActions)
+    {
+        fMaker = std::move(iMaker);
+        fActions = iActions;
+        Result = -1;
+    }
+    int Result = -1;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* iEvent) override
+    {
+        if (!iEvent->buttons().testFlag(Qt::LeftButton) || fDragging || !fMaker)
+            return;
+        fDragging = true;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(fMaker());
+        Result = int(drag->exec(fActions, fActions.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::MoveAction));
+        fDragging = false;
+    }
+
+private:
+    TMaker fMaker;
+    Qt::DropActions fActions = Qt::CopyAction;
+    bool fDragging = false;
+};
+
+QString KeysText(Qt::KeyboardModifiers iKeys)
+{
+    QStringList keys;
+    for (const auto& [key, name] : {std::pair{Qt::ShiftModifier, "Shift"}, std::pair{Qt::ControlModifier, "Ctrl"},
+                                    std::pair{Qt::AltModifier, "Alt"}})
+        if (iKeys.testFlag(key))
+            keys << QLatin1String(name);
+    return keys.isEmpty() ? QStringLiteral("-") : keys.join(u'+');
+}
+
+// What a drop gave: the kind and the items, file items by their file names.
+QString ReceivedText(const TPlaylistDropInfo& iInfo)
+{
+    const char* kinds[] = {"none", "source", "playlist", "files"};
+    QStringList names;
+    for (int index = 0; iInfo.Items && index < iInfo.Items->GetCount(); ++index) {
+        const TRef<IPlaylistItem> item = iInfo.Items->GetItem(index);
+        const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(item.Get());
+        names << (file ? QFileInfo(file->GetFilename()).fileName() : item->GetTitle());
+    }
+    return QLatin1String(kinds[iInfo.SourceType]) + u' ' + names.join(u'|');
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,6 +282,7 @@ int main(int argc, char** argv)
     RegisterGUIEnumerationTables();
     TPanelBed bed;
     bed.Up();
+    bed.RegisterItemClasses();
     // A tick of 20 ms: the panel follows starts and stops quickly.
     bed.Configure(QStringLiteral("ProgressBar"), QStringLiteral("Enabled"), true);
     bed.Configure(QStringLiteral("ProgressBar"), QStringLiteral("AutoHide"), true);
@@ -221,7 +335,85 @@ int main(int argc, char** argv)
 
     THoverWatch hover;
     panels[1]->installEventFilter(&hover);
-    window->setGeometry(arguments[1].toInt(), arguments[2].toInt(), 330, 380);
+
+    // The drops: a grid, a drop window and a label that drags for another program.
+    const bool drops = arguments.value(3) == QLatin1String("drops");
+    std::unique_ptr<TPlaybackTreeView> grid;
+    QLabel* dropBox = nullptr;
+    TOfferLabel* offer = nullptr;
+    TDragHoverFilter dropBoxHover;
+    QString received = QStringLiteral("-");
+    QString keys = QStringLiteral("-");
+    if (drops) {
+        grid = std::make_unique<TPlaybackTreeView>(window.get(), &control, nullptr, &bed.InstanceData());
+        grid->setGeometry(0, 380, 330, 200);
+        dropBox = new QLabel(QStringLiteral("Drop here"), window.get());
+        dropBox->setGeometry(335, 180, 100, 150);
+        auto* target = new TPlaylistDropTarget(&bed.InstanceData(), dropBox);
+        target->SetOnCanDrop([&](QWidget*, const TPlaylistDropInfo& iInfo, bool&) {
+            keys = KeysText(iInfo.Modifiers);
+        });
+        target->SetOnDrop([&](QWidget*, const TPlaylistDropInfo& iInfo) { received = ReceivedText(iInfo); });
+        dropBox->installEventFilter(&dropBoxHover);
+        offer = new TOfferLabel(window.get());
+        offer->setGeometry(335, 10, 100, 150);
+    }
+    const QString first = bed.Path(QStringLiteral("First.wav"));
+    const QString second = bed.Path(QStringLiteral("Second.wav"));
+    const auto playlistJSON = [&] {
+        const TRef<IPlaylist> playlist = bed.InstanceData().GetFactory()->CreatePlaylist();
+        for (int index = 0; index < control.GetCount(); ++index)
+            playlist->Add(control.GetItem(index)->Clone().Get());
+        auto* data = new QMimeData;
+        data->setData(ListJSONFormat(playlist.Get()), StringToGlobalMemory(playlist->Save(0)->AsJSon(true, true)));
+        return data;
+    };
+    const auto offerOf = [&](const QString& iKind) -> std::optional<std::pair<TOfferLabel::TMaker, Qt::DropActions>> {
+        const Qt::DropActions copy = Qt::CopyAction | Qt::MoveAction;
+        const QString notes = bed.Path(QStringLiteral("notes.txt"));
+        if (iKind == QLatin1String("json"))
+            return std::pair{TOfferLabel::TMaker(playlistJSON), copy};
+        if (iKind == QLatin1String("moveonly"))
+            return std::pair{TOfferLabel::TMaker(playlistJSON), Qt::DropActions(Qt::MoveAction)};
+        if (iKind == QLatin1String("broken"))
+            return std::pair{TOfferLabel::TMaker([&] {
+                                 auto* data = new QMimeData;
+                                 data->setData(ListXMLFormat(bed.InstanceData().GetFactory()->CreatePlaylist().Get()),
+                                               StringToGlobalMemory(QStringLiteral("<Playlist><Items")));
+                                 data->setUrls({QUrl::fromLocalFile(first)});
+                                 return data;
+                             }),
+                             copy};
+        if (iKind == QLatin1String("files") || iKind == QLatin1String("folder")) {
+            WriteFileBytes(notes, "notes\n");
+            QList<QUrl> urls{QUrl::fromLocalFile(first), QUrl::fromLocalFile(notes),
+                             QUrl(QStringLiteral("http://localhost/remote.wav"))};
+            if (iKind == QLatin1String("folder")) {
+                const QString folder = bed.Path(QStringLiteral("folder"));
+                if (!QDir().mkpath(folder) || !QFile::copy(first, folder + QStringLiteral("/a.wav"))
+                    || !QFile::copy(second, folder + QStringLiteral("/b.wav"))
+                    || !QFile::copy(notes, folder + QStringLiteral("/notes.txt")))
+                    return std::nullopt;
+                urls = {QUrl::fromLocalFile(folder)};
+            }
+            return std::pair{TOfferLabel::TMaker([urls] {
+                                 auto* data = new QMimeData;
+                                 data->setUrls(urls);
+                                 return data;
+                             }),
+                             copy};
+        }
+        if (iKind == QLatin1String("text"))
+            return std::pair{TOfferLabel::TMaker([first] {
+                                 auto* data = new QMimeData;
+                                 data->setText(first);
+                                 return data;
+                             }),
+                             copy};
+        return std::nullopt;
+    };
+
+    window->setGeometry(arguments[1].toInt(), arguments[2].toInt(), drops ? 440 : 330, drops ? 590 : 380);
     window->show();
 
     const TStdinCommandReader reader(application, [&](const QStringList& words) {
@@ -258,7 +450,35 @@ int main(int argc, char** argv)
                 presses.append(QString::number(block));
             Answer(QStringLiteral("AUDIO %1 %2 %3").arg(bed.OutputPath()).arg(cBlockFrames).arg(presses.join(u' ')));
         } else if (command == QLatin1String("hover")) {
-            Answer(QStringLiteral("HOVER %1").arg(hover.Hovered ? 1 : 0));
+            Answer(QStringLiteral("HOVER %1").arg(hover.Hovered || dropBoxHover.Hovered ? 1 : 0));
+            dropBoxHover.Hovered = false;
+        } else if (!drops) {
+            Answer(QStringLiteral("ERROR"));
+        } else if (command == QLatin1String("rows")) {
+            QStringList points;
+            for (int row = 0; row < grid->RowCount(); ++row)
+                points << PointText(*grid->viewport(), grid->RowRect(row).center());
+            Answer(QStringLiteral("ROWS %1 END 0,0").arg(points.join(u';')));
+        } else if (command == QLatin1String("items")) {
+            QStringList titles;
+            for (int index = 0; index < control.GetCount(); ++index)
+                titles << control.GetItem(index)->GetTitle();
+            Answer(QStringLiteral("ITEMS ") + titles.join(u'|'));
+        } else if (command == QLatin1String("dropbox")) {
+            Answer(QStringLiteral("AT ") + CentreText(*dropBox));
+        } else if (command == QLatin1String("received")) {
+            Answer(QStringLiteral("RECEIVED ") + received);
+        } else if (command == QLatin1String("keys")) {
+            Answer(QStringLiteral("KEYS ") + keys);
+        } else if (command == QLatin1String("offer")) {
+            const auto made = offerOf(words.value(1));
+            if (made)
+                offer->Offer(made->first, made->second);
+            Answer(made ? QStringLiteral("OK") : QStringLiteral("ERROR"));
+        } else if (command == QLatin1String("source")) {
+            Answer(QStringLiteral("AT ") + CentreText(*offer));
+        } else if (command == QLatin1String("result")) {
+            Answer(QStringLiteral("RESULT %1").arg(offer->Result));
         } else {
             Answer(QStringLiteral("ERROR"));
         }
@@ -284,6 +504,9 @@ int main(int argc, char** argv)
     if (rendering)
         AlFileSinkClose(sink);
     panels[1]->removeEventFilter(&hover);
+    if (dropBox)
+        dropBox->removeEventFilter(&dropBoxHover);
+    grid.reset();
     progressPanel.reset();
     panels.clear();
     window.reset();

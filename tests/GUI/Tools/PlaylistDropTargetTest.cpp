@@ -108,9 +108,11 @@ TEST_F(PlaylistDropTargetTest, FilesAndFoldersAreReadAgainOnTheDropAndOnlyAudioC
     TPlaylistDropTarget target(&fEnvironment.Instance(), &panel);
     QList<TRef<IPlaylist>> offered;
     Qt::KeyboardModifiers keys;
+    Qt::MouseButtons buttons;
     target.SetOnCanDrop([&](QWidget*, const TPlaylistDropInfo& iInfo, bool&) {
         offered << iInfo.Items;
         keys = iInfo.Modifiers;
+        buttons = iInfo.Buttons;
     });
     TRef<IPlaylist> dropped;
     int drops = 0;
@@ -127,13 +129,14 @@ TEST_F(PlaylistDropTargetTest, FilesAndFoldersAreReadAgainOnTheDropAndOnlyAudioC
     ASSERT_TRUE(info.Items);
     EXPECT_EQ(info.Items->GetCount(), 3) << "one file and the folder's two; the text file is no item";
 
-    // Ctrl and Shift reach the owner and change nothing else.
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton,
+    // Ctrl, Shift and the buttons reach the owner and change nothing else.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton | Qt::RightButton,
                           Qt::ControlModifier | Qt::ShiftModifier);
     QCoreApplication::sendEvent(&panel, &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
     EXPECT_TRUE(keys.testFlag(Qt::ControlModifier) && keys.testFlag(Qt::ShiftModifier));
+    EXPECT_EQ(buttons, Qt::LeftButton | Qt::RightButton);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&panel, &drop);
     EXPECT_TRUE(drop.isAccepted());

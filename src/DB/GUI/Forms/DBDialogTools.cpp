@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +93,21 @@ void FillSubPlaylistComboBox(const TDBSubPlaylistInfoArray& iSubPlaylists, QComb
     const int count = iComboBox->count();
     const int index = std::clamp(iIndex, 0, count);
     iComboBox->setCurrentIndex(index < count ? index : -1);
+}
+
+QWidget* SubPlaylistChoiceGroup(QWidget* iParent, const QString& iCaption,
+                                const TDBSubPlaylistInfoArray& iSubPlaylists, int iIndex, QComboBox*& oComboBox)
+{
+    auto* group = new QGroupBox(iCaption, iParent);
+    auto* layout = new QHBoxLayout(group);
+    oComboBox = new QComboBox(group);
+    layout->addWidget(oComboBox);
+    for (const TDBSubPlaylistInfo& subPlaylist : iSubPlaylists)
+        oComboBox->addItem(subPlaylist.Name);
+    if (oComboBox->count() > 0)
+        oComboBox->setCurrentIndex(std::clamp(iIndex, 0, int(oComboBox->count()) - 1));
+    group->setVisible(oComboBox->count() > 1);
+    return group;
 }
 
 void FillFolderTree(QTreeWidget* iTree, const TDBFolderTreeNode& iRoot, const QString& iSelectID,

@@ -59,6 +59,11 @@ void FillAttributeFilterGrid(QTableWidget* iGrid, const QStringList& iNames, con
 // Appends the names in order, then selects iIndex clamped to 0 ... count:
 // a negative index selects the first entry, one at or past the end nothing.
 void FillSubPlaylistComboBox(const TDBSubPlaylistInfoArray& iSubPlaylists, QComboBox* iComboBox, int iIndex);
+// A group titled iCaption around a combo of the sub-playlists with iIndex
+// selected, clamped to the list; the group is hidden unless there are two
+// or more to choose from.
+QWidget* SubPlaylistChoiceGroup(QWidget* iParent, const QString& iCaption,
+                                const TDBSubPlaylistInfoArray& iSubPlaylists, int iIndex, QComboBox*& oComboBox);
 
 // The subfolders of iRoot, depth first, each below its parent; an item's
 // Qt::UserRole holds its folder ID. With iDisableSmartFolders smart folders

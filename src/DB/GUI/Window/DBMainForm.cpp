@@ -19,6 +19,8 @@
 #include "DB/GUI/Forms/Templates/HourTemplateCommands.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
 #include "DB/GUI/Window/DBImportFilesForm.h"
+#include "DB/GUI/Window/DBPlaylistExchange.h"
+#include "DB/GUI/Window/DBPlaylistGeneration.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 #include "DB/BaseSQLDBAccess.h"
 #include "GUI/Skins/SkinManagerIntf.h"
@@ -225,6 +227,8 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     connect(fPlaylistPage->ImportMenu()->addAction(Tr("Playlist Contents...")), &QAction::triggered, this,
             [this] { Guarded([this] { ImportPlaylistContents(); }); });
     fPlaylistPage->ShowHour(TDateTime::Now());
+    AddPlaylistExchangeEntries(*this);
+    AddPlaylistGenerationMenu(*this);
     for (const TExtension& extension : Extensions())
         extension(*this);
 
@@ -1418,12 +1422,10 @@ void TDBMainForm::ImportPlaylistContents()
         hooks.Progress = [this](const QString& iTitle) -> TRef<IProgressIndicator> {
             return MakeRef<TProgressFormIndicator>(this, false, acAlways, iTitle, fContext.Get(), Instance());
         };
-    if (!hooks.AskYesNo)
-        hooks.AskYesNo = [this](const QString& iQuestion) { return Ask(iQuestion); };
     // The tab shows sub-playlist 0.
-    const TDBSlotPlaylistsSaveResult saved =
+    const TSlotPlaylistSaveResult saved =
         RunPlaylistContentsImport(this, Instance(), fDBAccess.Get(), fContext.Get(), fCurrentStation, 0, hooks);
-    if (saved.SavedPlaylists > 0)
+    if (saved.Saved > 0)
         fPlaylistPage->ShowNextHour(0);
 }
 

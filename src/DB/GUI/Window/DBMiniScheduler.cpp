@@ -9,6 +9,8 @@
 #include "DB/GUI/Forms/Scheduling/DBSelectTemplatesForm.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
+#include "DB/GUI/Window/DBSlotPlaylistSave.h"
+#include "Foundation/DateTimeFormat.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/ProgressIndicator.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QHash>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -27,14 +30,6 @@ QString Tr(const char* iText) { return QCoreApplication::translate("Kestrova", i
 
 constexpr double cHour = 1.0 / 24;
 
-bool Ask(QWidget* iOwner, const TDBMiniSchedulerHooks& iHooks, const QString& iQuestion)
-{
-    if (iHooks.AskYesNo)
-        return iHooks.AskYesNo(iQuestion);
-    return QMessageBox::question(iOwner, QString(), iQuestion, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
-}
-
 void Show(QWidget* iOwner, const TDBMiniSchedulerHooks& iHooks, const QString& iMessage)
 {
     if (iHooks.ShowMessage)
@@ -43,17 +38,26 @@ void Show(QWidget* iOwner, const TDBMiniSchedulerHooks& iHooks, const QString& i
         QMessageBox::information(iOwner, QString(), iMessage);
 }
 
-QString LogFolder(IInstanceData* iInstance)
+} // namespace
+
+QString MiniSchedulerLogFileName(IInstanceData* iInstance, IDBAccess* iDatabase, const QString& iStation)
 {
     QString folder = iInstance->GetConfig() ? GetDefaultDirectory(iInstance->GetConfig(), ddMiniSchedulerLog, QString())
                                             : QString();
     if (folder.isEmpty())
         folder = iInstance->GetRootFolder();
     QDir().mkpath(folder);
-    return folder;
+    return TDBGeneratePlaylistsAction::DecisionLogFileName(folder, iDatabase->GetDatabaseID(), iStation,
+                                                           TDateTime::Now());
 }
 
-} // namespace
+double SubPlaylistTargetDuration(IDBAccess* iDatabase, int iSubPlaylist)
+{
+    const TDBSubPlaylistInfoArray subPlaylists = iDatabase->GetSubPlaylists();
+    return iSubPlaylist >= 0 && iSubPlaylist < subPlaylists.size() && subPlaylists[iSubPlaylist].TargetDuration > 0
+               ? subPlaylists[iSubPlaylist].TargetDuration
+               : 3600.0;
+}
 
 QVector<TDateTime> MiniSchedulerSlots(const TDBSchedulerParameters& iParameters)
 {
@@ -86,34 +90,6 @@ TDBSlotAssignmentArray MiniSchedulerAssignments(IDBAccess* iDatabase, const QStr
     return result;
 }
 
-TDBSlotPlaylistsSaveResult SaveSlotPlaylists(IDBAccess* iDatabase, int iSubPlaylist, const TDBSlotPlaylists& iEntries,
-                                             bool iOverwritePrompt, const std::function<bool(const QString&)>& iAsk)
-{
-    TDBSlotPlaylistsSaveResult result;
-    const auto stored = [&](const TDBSlotPlaylistsEntry& iEntry) {
-        TPlaylistVersionInfo version;
-        const TRef<IPlaylist> playlist = iDatabase->GetPlaylist(iEntry.Slot, iEntry.Station, iSubPlaylist, version);
-        return playlist && playlist->GetCount() > 0;
-    };
-    bool overwrite = true;
-    if (iOverwritePrompt) {
-        int existing = 0;
-        for (const TDBSlotPlaylistsEntry& entry : iEntries)
-            if (entry.Playlist && stored(entry))
-                ++existing;
-        if (existing > 0)
-            overwrite = iAsk(Tr("%1 of the playlists already exist. Overwrite them?").arg(existing));
-    }
-    for (const TDBSlotPlaylistsEntry& entry : iEntries) {
-        if (!entry.Playlist || (!overwrite && stored(entry)))
-            continue;
-        iDatabase->SavePlaylist(entry.Station, entry.Slot, iSubPlaylist, entry.Playlist.Get());
-        if (result.SavedPlaylists++ == 0)
-            result.FirstHour = entry.Slot;
-    }
-    return result;
-}
-
 TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
                                         const QString& iCurrentStation, int iSubPlaylist,
                                         const TDBMiniSchedulerHooks& iHooks)
@@ -128,18 +104,18 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
         parameters = form.GetParameters();
         stations = form.StationsToSchedule();
     }
+    if (stations.isEmpty())
+        return result;
     const QVector<TDateTime> slotTimes = MiniSchedulerSlots(parameters);
     if (slotTimes.isEmpty()) {
         Show(iOwner, iHooks, Tr("No hours selected."));
         return result;
     }
-    const TDBSubPlaylistInfoArray subPlaylists = iDatabase->GetSubPlaylists();
-    const double targetDuration = iSubPlaylist >= 0 && iSubPlaylist < subPlaylists.size() &&
-                                          subPlaylists[iSubPlaylist].TargetDuration > 0
-                                      ? subPlaylists[iSubPlaylist].TargetDuration
-                                      : 3600.0;
+    const double targetDuration = SubPlaylistTargetDuration(iDatabase, iSubPlaylist);
     const TDBSchedulerRuntimeOptions options = parameters.Options;
-    QStringList logFiles;
+    QHash<QString, QString> stationNames;
+    for (const TDBStationInfo& station : iDatabase->GetStations())
+        stationNames.insert(station.ID, station.Name);
     TDBSlotPlaylists generated;
     for (const QString& station : stations) {
         TDBSlotAssignmentArray assignments = MiniSchedulerAssignments(
@@ -151,13 +127,10 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
                 return result;
             assignments = form.SlotAssignments();
         }
-        QString logFile;
-        if (options.Contains(dbsroDebugLog)) {
-            logFile = TDBGeneratePlaylistsAction::DecisionLogFileName(LogFolder(iInstance), iDatabase->GetDatabaseID(),
-                                                                      station, TDateTime::Now());
-            logFiles << logFile;
-        }
-        TDBSlotPlaylists stationPlaylists;
+        // A log of its own per station: a generator starts its log afresh,
+        // so a shared one would keep only the last station's decisions.
+        const QString logFile =
+            options.Contains(dbsroDebugLog) ? MiniSchedulerLogFileName(iInstance, iDatabase, station) : QString();
         {
             const TRef<TDBPlaylistGenerator> generator = MakeRef<TDBPlaylistGenerator>(
                 iInstance, iDatabase, station, slotTimes.first(), ReadStationSeasons(iDatabase, station), logFile);
@@ -171,78 +144,103 @@ TDBMiniSchedulerResult RunMiniScheduler(QWidget* iOwner, IInstanceData* iInstanc
                     progress = indicator->StartSimpleProgress(assignments.size(), rmNumber);
             }
             for (const TDBSlotAssignment& assignment : assignments) {
-                if (progress) {
-                    progress->SetCurrentItem(assignment.Templates[0].isEmpty()
-                                                 ? Tr("No template")
-                                                 : QLocale().toString(assignment.Slot.ToQDateTime(), QLocale::ShortFormat));
-                    progress->StepIt();
+                QString step = FormatDateTimeEx(QStringLiteral("dddddd t"), false, assignment.Slot);
+                if (stations.size() > 1)
+                    step += QStringLiteral(" - ") + stationNames.value(station, station);
+                if (progress)
+                    progress->SetCurrentItem(step);
+                // A slot without an hour template is shown as such and gets no playlist.
+                if (assignment.Templates[0].isEmpty()) {
+                    if (progress) {
+                        progress->SetError(Tr("No template"));
+                        progress->StepIt();
+                    }
+                    continue;
                 }
-                // A slot without an hour template is shown as such and not saved.
-                TDBSlotPlaylistsEntry entry{station, assignment.Slot, {}};
-                if (!assignment.Templates[0].isEmpty())
-                    entry.Playlist = generator->GenerateSinglePlaylist(assignment.Templates[0], assignment.Templates[1],
-                                                                       assignment.Templates[2], assignment.Slot,
-                                                                       targetDuration, nullptr);
-                stationPlaylists.append(entry);
+                TRef<IPlaylist> playlist;
+                try {
+                    playlist = generator->GenerateSinglePlaylist(assignment.Templates[0], assignment.Templates[1],
+                                                                 assignment.Templates[2], assignment.Slot,
+                                                                 targetDuration, nullptr);
+                } catch (const EMessage& error) {
+                    // The generator's own refusal ends the whole run before anything is stored.
+                    Show(iOwner, iHooks, error.Message());
+                    return result;
+                }
+                playlist->SetBaseTime(assignment.Slot);
+                generated.append({station, assignment.Slot, playlist});
+                if (progress)
+                    progress->StepIt();
             }
+            generator->FlushStatistics();
+        }
+        if (!logFile.isEmpty() && options.Contains(dbsroDebugLogOpen)) {
+            if (iHooks.OpenLog)
+                iHooks.OpenLog(logFile);
+            else
+                QDesktopServices::openUrl(QUrl::fromLocalFile(logFile));
         }
         if (options.Contains(dbsroPreview)) {
-            TDBSchedulerPreviewForm form(iOwner, stationPlaylists, iDatabase, nullptr, iInstance);
+            // Everything generated so far, the stations before this one too.
+            TDBSchedulerPreviewForm form(iOwner, generated, iDatabase, nullptr, iInstance);
             if ((iHooks.RunPreview ? iHooks.RunPreview(form) : form.exec()) != QDialog::Accepted)
                 return result;
         }
-        generated += stationPlaylists;
     }
 
-    const TDBSlotPlaylistsSaveResult saved = SaveSlotPlaylists(
-        iDatabase, iSubPlaylist, generated, options.Contains(dbsroOverwritePrompt),
-        [&](const QString& iQuestion) { return Ask(iOwner, iHooks, iQuestion); });
-    result.SavedPlaylists = saved.SavedPlaylists;
-    result.FirstHour = saved.FirstHour;
-    result.JumpToFirstHour = options.Contains(dbsroJumpToFirstHour) && result.SavedPlaylists > 0;
-    if (options.Contains(dbsroDebugLogOpen))
-        for (const QString& file : logFiles) {
-            if (iHooks.OpenLog)
-                iHooks.OpenLog(file);
-            else
-                QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-        }
+    TSlotPlaylistSaveHooks save;
+    save.AskOverwrite = iHooks.AskOverwrite;
+    save.Progress = iHooks.Progress;
+    const TSlotPlaylistSaveResult saved = SaveSlotPlaylists(iOwner, iDatabase, iSubPlaylist, generated,
+                                                            !options.Contains(dbsroOverwritePrompt), save);
+    result.SavedPlaylists = saved.Saved;
+    result.Stored = true;
+    if (!generated.isEmpty())
+        result.FirstHour = generated.first().Slot;
+    result.JumpToFirstHour = options.Contains(dbsroJumpToFirstHour) && !generated.isEmpty();
     return result;
 }
 
-bool ScheduleSlotWithChosenTemplates(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
-                                     const QString& iStation, int iSubPlaylist, TDateTime iSlot,
-                                     const std::function<int(TDBSelectTemplatesForm& iForm)>& iRun, quint32 iRandomSeed)
+bool ChooseSlotTemplates(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase, const QString& iStation,
+                         int iSubPlaylist, TDateTime iSlot,
+                         const std::function<int(TDBSelectTemplatesForm& iForm)>& iRun, TDBChosenTemplates& oChosen)
 {
-    QString templates[3];
     bool debugLog = false;
     {
         TDBSelectTemplatesForm form(iOwner, iSubPlaylist, iSlot, iStation, iDatabase, nullptr, iInstance);
         if ((iRun ? iRun(form) : form.exec()) != QDialog::Accepted)
             return false;
         for (const TDBTemplateKind kind : {tkHour, tkMusic, tkTransitions})
-            templates[int(kind)] = form.GetTemplateID(kind);
+            oChosen.Templates[int(kind)] = form.GetTemplateID(kind);
         debugLog = form.GetDebugLogEnabled();
     }
-    if (templates[0].isEmpty())
+    if (oChosen.Templates[0].isEmpty())
         return false;
-    const TDBSubPlaylistInfoArray subPlaylists = iDatabase->GetSubPlaylists();
-    const double targetDuration = iSubPlaylist >= 0 && iSubPlaylist < subPlaylists.size() &&
-                                          subPlaylists[iSubPlaylist].TargetDuration > 0
-                                      ? subPlaylists[iSubPlaylist].TargetDuration
-                                      : 3600.0;
-    const QString logFile = debugLog ? TDBGeneratePlaylistsAction::DecisionLogFileName(
-                                           LogFolder(iInstance), iDatabase->GetDatabaseID(), iStation, TDateTime::Now())
-                                     : QString();
-    TRef<IPlaylist> playlist;
-    {
-        const TRef<TDBPlaylistGenerator> generator = MakeRef<TDBPlaylistGenerator>(
-            iInstance, iDatabase, iStation, iSlot, ReadStationSeasons(iDatabase, iStation), logFile);
-        if (iRandomSeed != 0)
-            generator->SetRandomSeed(iRandomSeed);
-        playlist = generator->GenerateSinglePlaylist(templates[0], templates[1], templates[2], iSlot, targetDuration,
-                                                     nullptr);
-    }
+    oChosen.LogFile = debugLog ? MiniSchedulerLogFileName(iInstance, iDatabase, iStation) : QString();
+    return true;
+}
+
+TRef<IPlaylist> GenerateSlotPlaylist(IInstanceData* iInstance, IDBAccess* iDatabase, const QString& iStation,
+                                     int iSubPlaylist, TDateTime iSlot, const std::array<QString, 3>& iTemplates,
+                                     const QString& iLogFile, quint32 iRandomSeed, IProgressIndicator* iProgress)
+{
+    const TRef<TDBPlaylistGenerator> generator = MakeRef<TDBPlaylistGenerator>(
+        iInstance, iDatabase, iStation, iSlot, ReadStationSeasons(iDatabase, iStation), iLogFile);
+    if (iRandomSeed != 0)
+        generator->SetRandomSeed(iRandomSeed);
+    return generator->GenerateSinglePlaylist(iTemplates[0], iTemplates[1], iTemplates[2], iSlot,
+                                             SubPlaylistTargetDuration(iDatabase, iSubPlaylist), iProgress);
+}
+
+bool ScheduleSlotWithChosenTemplates(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
+                                     const QString& iStation, int iSubPlaylist, TDateTime iSlot,
+                                     const std::function<int(TDBSelectTemplatesForm& iForm)>& iRun, quint32 iRandomSeed)
+{
+    TDBChosenTemplates chosen;
+    if (!ChooseSlotTemplates(iOwner, iInstance, iDatabase, iStation, iSubPlaylist, iSlot, iRun, chosen))
+        return false;
+    const TRef<IPlaylist> playlist = GenerateSlotPlaylist(iInstance, iDatabase, iStation, iSubPlaylist, iSlot,
+                                                          chosen.Templates, chosen.LogFile, iRandomSeed, nullptr);
     iDatabase->SavePlaylist(iStation, iSlot, iSubPlaylist, playlist.Get());
     return true;
 }

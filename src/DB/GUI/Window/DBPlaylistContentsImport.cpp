@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include <cmath>
 
@@ -55,7 +54,7 @@ TDBSlotPlaylists ReadPlaylistContents(IPlaylistImporter* iImporter, const QStrin
     return entries;
 }
 
-TDBSlotPlaylistsSaveResult RunPlaylistContentsImport(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
+TSlotPlaylistSaveResult RunPlaylistContentsImport(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
                                                      IInterface* iContext, const QString& iStation, int iSubPlaylist,
                                                      const TPlaylistContentsImportHooks& iHooks)
 {
@@ -84,10 +83,8 @@ TDBSlotPlaylistsSaveResult RunPlaylistContentsImport(QWidget* iOwner, IInstanceD
         if ((iHooks.RunPreview ? iHooks.RunPreview(form) : form.exec()) != QDialog::Accepted)
             return {};
     }
-    return SaveSlotPlaylists(iDatabase, iSubPlaylist, entries, true, [&](const QString& iQuestion) {
-        if (iHooks.AskYesNo)
-            return iHooks.AskYesNo(iQuestion);
-        return QMessageBox::question(iOwner, QString(), iQuestion, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
-    });
+    // Asking before an hour that holds a playlist is overwritten.
+    TSlotPlaylistSaveHooks save;
+    save.AskOverwrite = iHooks.AskOverwrite;
+    return SaveSlotPlaylists(iOwner, iDatabase, iSubPlaylist, entries, false, save);
 }

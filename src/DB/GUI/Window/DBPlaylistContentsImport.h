@@ -27,8 +27,9 @@ struct TPlaylistContentsImportHooks
     // Each runs its dialog; default exec().
     std::function<int(TDBPlaylistImportSelectFilesForm& iForm)> RunSelectFiles;
     std::function<int(TDBSchedulerPreviewForm& iForm)> RunPreview;
-    // The overwrite question; default a message box.
-    std::function<bool(const QString& iQuestion)> AskYesNo;
+    // The overwrite question of an hour that holds a playlist (the slot
+    // playlist save's); default a message box.
+    std::function<TSlotOverwriteChoice(const QString& iText, bool& ioRemember)> AskOverwrite;
     // The progress window of the reading, by title; none without one.
     std::function<TRef<IProgressIndicator>(const QString& iTitle)> Progress;
 };
@@ -41,6 +42,6 @@ TDBSlotPlaylists ReadPlaylistContents(IPlaylistImporter* iImporter, const QStrin
                                       IProgressIndicator* iProgress);
 
 // The whole action; what was saved (nothing after a Cancel).
-TDBSlotPlaylistsSaveResult RunPlaylistContentsImport(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
+TSlotPlaylistSaveResult RunPlaylistContentsImport(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDatabase,
                                                      IInterface* iContext, const QString& iStation, int iSubPlaylist,
                                                      const TPlaylistContentsImportHooks& iHooks = {});

@@ -3,7 +3,8 @@
 // hands back, pasted into folder B, moving the items (checked in SQL); and
 // rows dragged by mouse (xdotool) into another process's drop window, and
 // files another program's list drags over it; and items of the side panel's
-// database tree dragged by mouse onto a playlist drop window.
+// database tree dragged by mouse onto a playlist drop window, its own and
+// another process's.
 
 #include "GUI/Support/X11DragTestSupport.h"
 
@@ -172,6 +173,21 @@ TEST_F(ItemListClipboardX11Test, ItemsDragFromTheDatabaseTreeAsAPlaylist)
     Drag(rows.Centres[1], drop, tree);
     const QString expected = QStringLiteral("RECEIVED B");
     EXPECT_EQ(WaitForAnswer(tree, "received", expected), expected);
+}
+
+TEST_F(ItemListClipboardX11Test, ItemsOfTheDatabaseTreeDragIntoAnotherProcessAsAPlaylist)
+{
+    TDragTestProgram& tree = Start(0, QStringLiteral("tree"));
+    // Its drop window lies below its list, clear of the tree program's windows.
+    TDragTestProgram& other = Start(520, QString());
+    const TRows rows = tree.Rows();
+    ASSERT_EQ(rows.Centres.size(), 2);
+    const QPoint drop = ParsePoint(other.Ask("target").mid(6));
+    ASSERT_FALSE(drop.isNull());
+    Drag(rows.Centres[0], drop, other);
+    const QString expected = QStringLiteral("RECEIVED A");
+    EXPECT_EQ(WaitForAnswer(other, "received", expected), expected);
+    EXPECT_EQ(tree.Ask("received"), QStringLiteral("RECEIVED")) << "not its own window";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
 #include "DB/GUI/Window/DBMiniScheduler.h"
+#include "DB/GUI/Window/DBPlaylistGeneration.h"
 #include "DB/GUI/Window/DBPlaylistPage.h"
 #include "DB/GUI/Forms/Exchange/DBPlaylistImportSelectFilesForm.h"
 
@@ -1057,3 +1058,39 @@ TEST_F(DBMainFormTest, ExtensionsAddPagesAndFollowTheStation)
     const auto plain = Open();
     EXPECT_NE(plain->Pages()->tabText(plain->Pages()->count() - 1), QStringLiteral("Extra"));
 }
+
+namespace {
+
+TEST_F(DBMainFormTest, ThePlaylistMenuHoldsGoToAndTheGenerateMenuBeforeTheAdministration)
+{
+    fAccess->Permissions->SetUserLevel(dbulDJ);
+    const auto form = Open();
+    QStringList titles;
+    QMenu* playlist = nullptr;
+    for (QAction* action : form->MenuBar()->actions()) {
+        titles << action->text();
+        if (action->text() == QStringLiteral("Playlist"))
+            playlist = action->menu();
+    }
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_EQ(titles.indexOf(QStringLiteral("Playlist")) + 1, titles.indexOf(QStringLiteral("Administration")));
+    ASSERT_EQ(playlist->actions().size(), 2);
+    EXPECT_EQ(playlist->actions()[0]->text(), QStringLiteral("Go To..."));
+    QMenu* generate = playlist->actions()[1]->menu();
+    ASSERT_NE(generate, nullptr);
+    EXPECT_EQ(generate->objectName(), QStringLiteral("mnuPlaylistGenerate"));
+    EXPECT_EQ(generate->actions().size(), TDBPlaylistGenerateMenu::cFixedEntries);
+    EXPECT_EQ(generate->actions()[0]->text(), QStringLiteral("Scheduler"));
+    EXPECT_TRUE(generate->menuAction()->isEnabled());
+
+    // Below the DJ level the hour can be looked at, not generated.
+    const TRef<TWindowTestAccess> readerAccess = MakeInstanceObject<TWindowTestAccess>(&fEnvironment.Instance());
+    readerAccess->Stations = fAccess->Stations;
+    readerAccess->Permissions->SetUserLevel(dbulReadOnly);
+    const auto reader = Open(readerAccess.Get());
+    const QMenu* readersMenu = reader->findChild<QMenu*>(QStringLiteral("mnuPlaylistGenerate"));
+    ASSERT_NE(readersMenu, nullptr);
+    EXPECT_FALSE(readersMenu->menuAction()->isEnabled());
+}
+
+} // namespace

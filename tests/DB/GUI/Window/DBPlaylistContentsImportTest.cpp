@@ -87,7 +87,7 @@ protected:
 
     // Runs the import with the dialogs answered as iRun says; the error
     // message, or empty.
-    QString Run(const TRun& iRun, TDBSlotPlaylistsSaveResult* oSaved = nullptr)
+    QString Run(const TRun& iRun, TSlotPlaylistSaveResult* oSaved = nullptr)
     {
         TPlaylistContentsImportHooks hooks;
         hooks.RunSelectFiles = [&](TDBPlaylistImportSelectFilesForm& iForm) {
@@ -131,12 +131,12 @@ protected:
             fProgress = MakeRef<TRecordingProgress>();
             return fProgress;
         };
-        hooks.AskYesNo = [&](const QString& iQuestion) {
+        hooks.AskOverwrite = [&](const QString& iQuestion, bool&) {
             fQuestions << iQuestion;
-            return iRun.Overwrite;
+            return iRun.Overwrite ? TSlotOverwriteChoice::Overwrite : TSlotOverwriteChoice::Skip;
         };
         try {
-            const TDBSlotPlaylistsSaveResult saved = RunPlaylistContentsImport(
+            const TSlotPlaylistSaveResult saved = RunPlaylistContentsImport(
                 nullptr, &Instance(), fAccess.Get(), nullptr, QStringLiteral("1"), 0, hooks);
             if (oSaved)
                 *oSaved = saved;
@@ -174,7 +174,7 @@ TEST_P(DBPlaylistContentsImportTest, DayFilesNamedByDateGiveTwentyFourHoursEach)
     WriteDayFile(QStringLiteral("2024-03-15.m3u"));
     WriteDayFile(QStringLiteral("20240316.m3u"));
     const QByteArray dayBefore = ReadText(QStringLiteral("2024-03-15.m3u"));
-    TDBSlotPlaylistsSaveResult saved;
+    TSlotPlaylistSaveResult saved;
     TRun days;
     days.Files = {QStringLiteral("2024-03-15.m3u"), QStringLiteral("20240316.m3u")};
     ASSERT_EQ(Run(days, &saved), QString());
@@ -184,7 +184,7 @@ TEST_P(DBPlaylistContentsImportTest, DayFilesNamedByDateGiveTwentyFourHoursEach)
     EXPECT_EQ(fProgress->Max, 2);
     EXPECT_EQ(fProgress->Items, (QStringList{QStringLiteral("2024-03-15.m3u"), QStringLiteral("20240316.m3u")}));
     EXPECT_EQ(fProgress->Steps, 2);
-    EXPECT_EQ(saved.SavedPlaylists, 48);
+    EXPECT_EQ(saved.Saved, 48);
     EXPECT_TRUE(fQuestions.isEmpty());
     EXPECT_EQ(ReadText(QStringLiteral("2024-03-15.m3u")), dayBefore);
     for (const QDate day : {QDate(2024, 3, 15), QDate(2024, 3, 16)})
@@ -226,23 +226,24 @@ TEST_P(DBPlaylistContentsImportTest, AnHourFileFillsItsHourAndAStoredHourIsOverw
     hourFile.Style = isHour;
     hourFile.SplitMode = smAutomatic;
     hourFile.SplitParameter.clear();
-    TDBSlotPlaylistsSaveResult saved;
+    TSlotPlaylistSaveResult saved;
     ASSERT_EQ(Run(hourFile, &saved), QString());
-    EXPECT_EQ(saved.SavedPlaylists, 1);
+    EXPECT_EQ(saved.Saved, 1);
     EXPECT_TRUE(fQuestions.isEmpty());
     EXPECT_EQ(StoredCount(QDate(2024, 3, 17), 6), 0);
     ASSERT_EQ(StoredCount(QDate(2024, 3, 17), 7), 2);
     EXPECT_EQ(StoredCount(QDate(2024, 3, 17), 8), 0);
     EXPECT_EQ(Stored(QDate(2024, 3, 17), 7)->GetItem(0)->GetDatabaseID(), fSong);
 
-    // Again with three items: asked once; No keeps the stored hour, Yes replaces it.
+    // Again with three items: asked once; Skip keeps the stored hour, Overwrite replaces it.
     writeHourFile(3);
     for (const bool overwrite : {false, true}) {
         fQuestions.clear();
         hourFile.Overwrite = overwrite;
         ASSERT_EQ(Run(hourFile, &saved), QString());
-        EXPECT_EQ(fQuestions, QStringList{QStringLiteral("1 of the playlists already exist. Overwrite them?")});
-        EXPECT_EQ(saved.SavedPlaylists, overwrite ? 1 : 0);
+        EXPECT_EQ(fQuestions, QStringList{SlotPlaylistCaption(fAccess.Get(), QStringLiteral("1"),
+                                                              TDateTime::FromDate(QDate(2024, 3, 17)) + 7 / 24.0)});
+        EXPECT_EQ(saved.Saved, overwrite ? 1 : 0);
         EXPECT_EQ(StoredCount(QDate(2024, 3, 17), 7), overwrite ? 3 : 2);
     }
     // The open dialog offered the format chosen the time before.

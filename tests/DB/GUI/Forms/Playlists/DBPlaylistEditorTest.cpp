@@ -7,6 +7,8 @@
 #include "DB/GUI/Forms/Playlists/DBPlaylistEditor.h"
 #include "DB/GUI/Forms/Playlists/DatabasePlaylist.h"
 
+#include "PlaylistTestAccess.h"
+
 #include "Classes/Config/AutoMixRuleList.h"
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Messaging/KestrovaMessages.h"
@@ -23,41 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TEditorTestAccess final : public TBaseSQLDBAccess
-{
-    KV_CLASS(TEditorTestAccess, TBaseSQLDBAccess)
-
-public:
-    using TBaseSQLDBAccess::TBaseSQLDBAccess;
-    using TDBAccess::Open;
-
-    TRef<IPlaylistItem> DeserializePlaylistItem(IPersistentObject* iObject) override
-    {
-        const TRef<IPlaylistItem> item = Instance()->GetFactory()->CreatePlaylistItemFromPersistentObject(iObject);
-        item->SetDatabase(GetDatabaseUniqueID());
-        return item;
-    }
-    TRef<IPlaylist> GetPlaylist(TDateTime iSlot, const QString& iStation, int iSubPlaylist,
-                                TPlaylistVersionInfo& oVersionInfo) override
-    {
-        if (FailLoads)
-            throw EDBBackendException(503, {}, QStringLiteral("server gone"));
-        return TBaseSQLDBAccess::GetPlaylist(iSlot, iStation, iSubPlaylist, oVersionInfo);
-    }
-    TRef<IAutoMixRuleList> GetAutoMixRulesForStation(const QString& iStation) override
-    {
-        StationAsked = iStation;
-        return StationRules;
-    }
-
-    bool FailLoads = false;
-    QString StationAsked;
-    TRef<IAutoMixRuleList> StationRules;
-
-protected:
-    ~TEditorTestAccess() override = default;
-};
 
 // What one instance's save announced, as the network hands it to another.
 TMessageRec NetworkMessage(const QString& iName, IPersistentObject* iData)
@@ -86,18 +53,9 @@ protected:
         fSecond.SetFactory(First().GetFactory());
     }
 
-    TRef<TEditorTestAccess> NewAccess(TFakeInstanceData& iInstance)
+    TRef<TPlaylistTestAccess> NewAccess(TFakeInstanceData& iInstance)
     {
-        TSQLDBBackendSettings settings;
-        settings.ServerType = fLibrary.ServerType();
-        settings.AuthData = TDBAuthData::NewCredentials(DB_ADMIN_USER, QStringLiteral("secret"));
-        TDBAccessConfig config;
-        config.DatabaseCaption = QStringLiteral("Library");
-        config.DefaultStation = QStringLiteral("1");
-        const TRef<TEditorTestAccess> access = MakeInstanceObject<TEditorTestAccess>(
-            &iInstance, false, settings, fLibrary.Database().ConnectionString(), config);
-        access->Open();
-        return access;
+        return NewPlaylistTestAccess(fLibrary, iInstance);
     }
     TFakeInstanceData& First() { return fLibrary.Environment().Instance(); }
 
@@ -267,7 +225,7 @@ TEST_P(DBPlaylistEditorTest, LoadingTheSameSlotUnforcedDoesNothing)
 TEST_P(DBPlaylistEditorTest, FailedLoadKeepsSlotAndContent)
 {
     StoreHour({QStringLiteral("News")});
-    const TRef<TEditorTestAccess> access = NewAccess(First());
+    const TRef<TPlaylistTestAccess> access = NewAccess(First());
     TDBPlaylistEditor editor(&First(), access.Get(), QStringLiteral("1"));
     editor.LoadSlot(fSlot, 0, false);
     Retitle(editor, 0, QStringLiteral("edited"));
@@ -307,18 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, DBPlaylistEditorTest, ::testing::Values(cTestS
 class DatabasePlaylistTest : public ::testing::Test
 {
 protected:
-    TRef<TEditorTestAccess> NewAccess()
-    {
-        TSQLDBBackendSettings settings;
-        settings.ServerType = fLibrary.ServerType();
-        settings.AuthData = TDBAuthData::NewCredentials(DB_ADMIN_USER, QStringLiteral("secret"));
-        TDBAccessConfig config;
-        config.DefaultStation = QStringLiteral("1");
-        const TRef<TEditorTestAccess> access = MakeInstanceObject<TEditorTestAccess>(
-            &Instance(), false, settings, fLibrary.Database().ConnectionString(), config);
-        access->Open();
-        return access;
-    }
+    TRef<TPlaylistTestAccess> NewAccess() { return NewPlaylistTestAccess(fLibrary, Instance()); }
     TFakeInstanceData& Instance() { return fLibrary.Environment().Instance(); }
 
     TTestItemLibrary fLibrary{seSQLite};
@@ -383,7 +330,7 @@ TEST_F(DatabasePlaylistTest, StationAutoMixRulesComeFirst)
     };
     const TRef<TAutoMixRuleList> global = rules(pitMusic);
     Instance().SetAutoMixRules(global.Get());
-    const TRef<TEditorTestAccess> access = NewAccess();
+    const TRef<TPlaylistTestAccess> access = NewAccess();
     access->StationRules = rules(pitJingle);
     const TRef<TProbePlaylist> playlist = MakeInstanceObject<TProbePlaylist>(&Instance(), access.Get());
     playlist->SetCurrentStation(QStringLiteral("3"));
@@ -400,4 +347,4 @@ TEST_F(DatabasePlaylistTest, StationAutoMixRulesComeFirst)
 
 } // namespace
 
-KV_DEFINE_CLASS(TEditorTestAccess, [](TClassInfoBuilder<TEditorTestAccess>&) {})
+KV_DEFINE_CLASS(TPlaylistTestAccess, [](TClassInfoBuilder<TPlaylistTestAccess>&) {})

@@ -687,7 +687,7 @@ TEST_F(ManageTemplatesTest, AWeekIsGeneratedAdjustedPreviewedAndSaved)
         }
         return int(QDialog::Accepted);
     };
-    hooks.AskYesNo = [](const QString&) { return true; };
+    hooks.AskOverwrite = [](const QString&, bool&) { return TSlotOverwriteChoice::Overwrite; };
     // The database window's status-bar progress.
     QWidget window;
     auto* bar = new QProgressBar(&window);
@@ -880,9 +880,9 @@ TEST_F(ManageTemplatesTest, StoredHoursAreKeptOnNoAndTheDecisionLogIsOpened)
             iForm.Start();
             return iForm.result();
         };
-        hooks.AskYesNo = [&](const QString& iQuestion) {
+        hooks.AskOverwrite = [&](const QString& iQuestion, bool&) {
             oQuestions << iQuestion;
-            return iAnswer;
+            return iAnswer ? TSlotOverwriteChoice::Overwrite : TSlotOverwriteChoice::Skip;
         };
         hooks.OpenLog = [&](const QString& iFile) { oOpened << iFile; };
         return RunMiniScheduler(nullptr, Instance(), fAccess.Get(), fStation, 0, hooks);
@@ -901,7 +901,7 @@ TEST_F(ManageTemplatesTest, StoredHoursAreKeptOnNoAndTheDecisionLogIsOpened)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo(opened[0]).isFile()) << opened[0].toStdString();
 
-    // The hour is stored now: No keeps it, Yes replaces it.
+    // The hour is stored now: Skip keeps it, Overwrite replaces it.
     opened.clear();
     result = runWith(TDBSchedulerRuntimeOptions().Include(dbsroOverwritePrompt), false, questions, opened);
     EXPECT_EQ(questions.size(), 1);
