@@ -315,6 +315,8 @@ UNITS = [
     ('StreamMonitorInterfaces', 'modules/StreamMonitor/Bindings', 'StreamMonitorBindings', 1,
      ['TMonitoredStreamState', 'TStreamMonitorActionList']),
     ('TCPRemoteInterfaces', 'Remotes/Bindings', 'TCPRemoteBindings', 1),
+    ('CoreRemoteInterfaces', 'Remotes/Bindings', 'TCPRemoteBindings', 1),
+    ('RESTInterfaces', 'Remotes/Bindings', 'TCPRemoteBindings', 1),
     ('LWCPInterfaces', 'modules/LWCP/Bindings', 'LWCPBindings', 1),
     ('WheatstoneInterfaces', 'modules/WheatNet/Bindings', 'WheatNetBindings', 1),
     ('AxiaInterfaces', 'modules/Axia/Bindings', 'AxiaBindings', 1),

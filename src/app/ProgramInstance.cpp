@@ -126,6 +126,7 @@
 #include "modules/StreamMonitor/StreamMonitorModule.h"
 #include "modules/WheatNet/Forms/WheatstoneFormsModule.h"
 #include "modules/WheatNet/WheatstoneModule.h"
+#include "modules/WindowsMidi/Bindings/MidiScriptPlugin.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "scripting/KestrovaScript.h"
 
@@ -228,6 +229,7 @@ void RegisterProgramModules()
     ModuleRegistry().RegisterModule(ClassOf<TEncoderModule>());
     ModuleRegistry().RegisterModule(ClassOf<TEncoderBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiModule>());
+    ModuleRegistry().RegisterModule(ClassOf<TWindowsMidiBindingsModule>());
     ModuleRegistry().RegisterModule(ClassOf<TLayoutSkinModule>());
     ModuleRegistry().RegisterModule(ClassOf<TCoreGUIModule>());
     ModuleRegistry().RegisterModule(ClassOf<TScreenObjectsFormsModule>());

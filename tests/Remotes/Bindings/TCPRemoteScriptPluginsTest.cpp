@@ -73,10 +73,11 @@ protected:
 
 // The remotes' module no longer names the plug-ins: without the bindings'
 // module, scripts would lose the remotes' functions and events.
-TEST_F(TCPRemoteScriptPluginsTest, TheBindingsModuleProvidesBothPlugins)
+TEST_F(TCPRemoteScriptPluginsTest, TheBindingsModuleProvidesThePlugins)
 {
     EXPECT_EQ(ModuleRegistrations(ClassOf<TTCPRemoteBindingsModule>()),
-              (QStringList{"class TTCPRemoteScriptPlugin", "class TTCPRemoteNotificationScriptPlugin"}));
+              (QStringList{"class TTCPRemoteScriptPlugin", "class TTCPRemoteNotificationScriptPlugin",
+                           "class TCoreRemoteScriptPlugin"}));
     EXPECT_TRUE(ClassOf<TTCPRemoteBindingsModule>()->FindAttribute<HiddenModuleAttribute>() != nullptr);
 }
 

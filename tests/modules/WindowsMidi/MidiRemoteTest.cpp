@@ -5,10 +5,12 @@
 #include "Classes/Objects/ModuleList.h"
 #include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
+#include "modules/WindowsMidi/Bindings/MidiScriptPlugin.h"
 #include "modules/WindowsMidi/MidiRemoteConfigForm.h"
 #include "modules/WindowsMidi/MidiScriptFunctions.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "modules/WindowsMidi/FakeMidiLayer.h"
+#include "scripting/KestrovaScript.h"
 
 #include <QApplication>
 #include <QThread>
@@ -261,6 +263,48 @@ TEST_F(MidiRemoteTest, ScriptsSendThroughTheModuleAndHearEveryMessage)
     }
     ASSERT_TRUE(heard.WaitForCount(2));
     EXPECT_EQ(heard.Items(), (QList<QString>{"1 176 7 64", "1 sysex 6"}));
+}
+
+// A script host with the MIDI plug-in beside the instance's own.
+class TMidiScript : public TKestrovaScript
+{
+public:
+    explicit TMidiScript(IInstanceData* iInstance)
+        : TKestrovaScript(iInstance, nullptr)
+    {
+        const TRef<IScriptPlugin> plugin = MakeInstanceObject<TMidiScriptPlugin>(iInstance);
+        plugin->OnCreate(this);
+        fScriptPlugins.push_back(plugin);
+    }
+};
+
+std::string RunMidiScript(IInstanceData* iInstance, const QString& iBody)
+{
+    TMidiScript script(iInstance);
+    script.SetText(QStringLiteral("function Run(i: integer): string;\nbegin %1 end;\n").arg(iBody));
+    try {
+        script.Compile();
+        return script.FindProcedure(QStringLiteral("Run"))({0}).toString().toStdString();
+    } catch (const Exception& e) {
+        return "error: " + e.Message().toStdString();
+    }
+}
+
+TEST_F(MidiRemoteTest, AScriptSendsThroughTheMidiFunctionsAndGetsTheModulesErrors)
+{
+    EXPECT_EQ(RunMidiScript(&fInstance, QStringLiteral("MidiOutOpen(0); MidiOut(0, 144, 60, 100); MidiOutSysEx(0, 'AB');\n"
+                                                       "MidiOutClose(0); MidiOutListDevices;\n"
+                                                       "Result := IntToStr(midiOutGetNumDevs);")),
+              "1");
+    EXPECT_EQ(LayerCalls(), (QStringList{"open out 0", "short 0 144 60 100", "sysex 0 4142", "close out 0"}));
+    EXPECT_TRUE(LogTexts().contains(QStringLiteral("Device 0: Synth")));
+
+    for (const char* call : {"MidiOut(0, 144, 60, 100)", "MidiOutOpen(5)"}) {
+        const std::string result = RunMidiScript(&fInstance, QString::fromLatin1(call) + QStringLiteral("; Result := 'ran';"));
+        EXPECT_EQ(result.rfind("error: ", 0), 0u) << call << ": " << result;
+    }
+    EXPECT_NE(RunMidiScript(&fInstance, QStringLiteral("MidiOut(0, 144, 60, 100);")).find("MIDI device not open"),
+              std::string::npos);
 }
 
 // Lets the form take the messages its queue handed on.

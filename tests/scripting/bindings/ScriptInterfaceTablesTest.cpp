@@ -1,6 +1,8 @@
 #include "scripting/ScriptInterfaceTable.h"
 
 #include "Foundation/FileTools.h"
+#include "Remotes/Bindings/CoreRemoteInterfacesBinding.h"
+#include "Remotes/Bindings/RESTInterfacesBinding.h"
 #include "Remotes/Bindings/TCPRemoteInterfacesBinding.h"
 #include "modules/Axia/Bindings/AxiaInterfacesBinding.h"
 #include "modules/Nexus/Bindings/NexusInterfacesBinding.h"
@@ -67,6 +69,7 @@ std::vector<const TScriptInterfaceTable*> AllTables()
                              &TPSImport_SimpleSQLInterface::Tables(), &TPSImport_PersistentStorageInterface::Tables(),
                              &TPSImport_KestrovaInterfaces::Tables(), &TPSImport_BassInterfaces::Tables(),
                              &TPSImport_StreamMonitorInterfaces::Tables(), &TPSImport_TCPRemoteInterfaces::Tables(),
+                             &TPSImport_CoreRemoteInterfaces::Tables(), &TPSImport_RESTInterfaces::Tables(),
                              &TPSImport_DBInterfaces::Tables(), &TPSImport_LWCPInterfaces::Tables(),
                              &TPSImport_WheatstoneInterfaces::Tables(), &TPSImport_AxiaInterfaces::Tables(),
                              &TPSImport_NexusInterfaces::Tables()})
@@ -160,7 +163,8 @@ TEST(ScriptInterfaceTablesTest, PendingListOnlyShrinks)
         }
     // Every interface of the list is bound or pending.
     for (const QString& name : ListedKestrovaInterfaces() + ListedBassInterfaces() + ListedStreamMonitorInterfaces()
-                                   + ListedTCPRemoteInterfaces() + ListedDBInterfaces() + ListedLWCPInterfaces()
+                                   + ListedTCPRemoteInterfaces() + ListedCoreRemoteInterfaces()
+                                   + ListedRESTInterfaces() + ListedDBInterfaces() + ListedLWCPInterfaces()
                                    + ListedWheatstoneInterfaces() + ListedAxiaInterfaces()
                                    + ListedNexusInterfaces())
         EXPECT_TRUE(bound.contains(name) || pending.contains(name)) << name.toStdString();
