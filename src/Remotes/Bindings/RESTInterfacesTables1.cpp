@@ -33,9 +33,14 @@ TScriptInterfaceTable Table_IRESTRemote()
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IRESTRemote"), QStringLiteral("IUNKNOWN"), QStringLiteral("Remotes/REST/RESTPlugin.h"));
     t.Methods = {
         M("Procedure ExecuteRESTCommand( const iCommand : string)", Thunk(&I::ExecuteRESTCommand)),
+        M("Function GetAuthDatabase : string", Thunk(&I::GetAuthDatabase)),
+        M("Procedure SetAuthDatabase( const iValue : string)", Thunk(&I::SetAuthDatabase)),
         M("Procedure WSBroadcastText( const iDocument, iData : string)", Thunk(&I::WSBroadcastText)),
         M("Procedure WSBroadcastExceptText( const iDocument : string; iConnection : cardinal; const iData : string)", Thunk(&I::WSBroadcastExceptText)),
         M("Procedure WSSendText( const iDocument : string; iConnection : cardinal; const iData : string)", Thunk(&I::WSSendText)),
+        M("Procedure WSBroadcastJSON( const iDocument : string; iData : IPersistentStorage)", Thunk(&I::WSBroadcastJSON)),
+        M("Procedure WSBroadcastExceptJSON( const iDocument : string; iConnection : cardinal; iData : IPersistentStorage)", Thunk(&I::WSBroadcastExceptJSON)),
+        M("Procedure WSSendJSON( const iDocument : string; iConnection : cardinal; iData : IPersistentStorage)", Thunk(&I::WSSendJSON)),
         M("Procedure WSCloseConnection( const iDocument : string; iConnection : cardinal)", Thunk(&I::WSCloseConnection)),
     };
     return t;

@@ -154,6 +154,20 @@ public:
     {
         Calls << QStringLiteral("close %1 %2").arg(iDocument).arg(iConnection);
     }
+    QString GetAuthDatabase() const override { return fAuthDatabase; }
+    void SetAuthDatabase(const QString& iValue) override { fAuthDatabase = iValue; }
+    void WSBroadcastJSON(const QString& iDocument, const IPersistentStorage& iData) override
+    {
+        Calls << "broadcast json " + iDocument + " " + iData.AsJSon(false, false);
+    }
+    void WSBroadcastExceptJSON(const QString& iDocument, quint32 iConnection, const IPersistentStorage& iData) override
+    {
+        Calls << QStringLiteral("except json %1 %2 %3").arg(iDocument).arg(iConnection).arg(iData.AsJSon(false, false));
+    }
+    void WSSendJSON(const QString& iDocument, quint32 iConnection, const IPersistentStorage& iData) override
+    {
+        Calls << QStringLiteral("send json %1 %2 %3").arg(iDocument).arg(iConnection).arg(iData.AsJSon(false, false));
+    }
 
     TRef<IPersistentStorage> Get(const QString&, const IStrings*) override { return Reply(); }
     TRef<IPersistentStorage> Delete(const QString&, const IStrings*) override { return Reply(); }
@@ -168,6 +182,7 @@ public:
 
 private:
     static TRef<IPersistentStorage> Reply() { return TRef<IPersistentStorage>(CreatePersistentString("done").Get()); }
+    QString fAuthDatabase;
 };
 
 TEST_F(RemoteScriptBindingsTest, AScriptAnswersOnTheRESTRemotesWebSocketsAndPostsJSONThroughAClient)
