@@ -21,6 +21,7 @@
 #include "DB/DatabaseEnumerationTables.h"
 #include "DB/Support/TestDatabases.h"
 #include "DB/Support/TestItemLibrary.h"
+#include "DB/GUI/Forms/Playlists/PlaylistTestAccess.h"
 #include "Foundation/DateTimeFormat.h"
 #include "Foundation/EnumHelpers.h"
 #include "Foundation/FileTools.h"
@@ -53,34 +54,19 @@
 
 namespace {
 
-class TTabTestAccess final : public TBaseSQLDBAccess
+// The folder's playlist facade, with the window's sub-playlists, options and
+// playlist attributes set by the test.
+class TTabTestAccess final : public TPlaylistTestAccess
 {
-    KV_CLASS(TTabTestAccess, TBaseSQLDBAccess)
+    KV_CLASS(TTabTestAccess, TPlaylistTestAccess)
 
 public:
-    using TBaseSQLDBAccess::TBaseSQLDBAccess;
-    using TDBAccess::Open;
+    using TPlaylistTestAccess::TPlaylistTestAccess;
 
-    TRef<IPlaylistItem> DeserializePlaylistItem(IPersistentObject* iObject) override
-    {
-        const TRef<IPlaylistItem> item = Instance()->GetFactory()->CreatePlaylistItemFromPersistentObject(iObject);
-        item->SetDatabase(GetDatabaseUniqueID());
-        return item;
-    }
-    TRef<IPlaylist> GetPlaylist(TDateTime iSlot, const QString& iStation, int iSubPlaylist,
-                                TPlaylistVersionInfo& oVersionInfo) override
-    {
-        ++Loads;
-        if (FailLoads)
-            throw EDBBackendException(503, {}, QStringLiteral("server gone"));
-        return TBaseSQLDBAccess::GetPlaylist(iSlot, iStation, iSubPlaylist, oVersionInfo);
-    }
     TDBSubPlaylistInfoArray GetSubPlaylists() override { return SubPlaylists; }
     TDBOptions GetOptions() override { return Options; }
     TRef<IStandardAttributeList> GetPlaylistStandardAttributes() override { return PlaylistAttributes; }
 
-    int Loads = 0;
-    bool FailLoads = false;
     TDBOptions Options;
     TDBSubPlaylistInfoArray SubPlaylists{{QStringLiteral("Main"), 3600}};
     TRef<IStandardAttributeList> PlaylistAttributes;
@@ -91,6 +77,7 @@ protected:
 
 } // namespace
 
+KV_DEFINE_CLASS(TPlaylistTestAccess, [](TClassInfoBuilder<TPlaylistTestAccess>&) {})
 KV_DEFINE_CLASS(TTabTestAccess, [](TClassInfoBuilder<TTabTestAccess>&) {})
 
 namespace {
@@ -242,11 +229,11 @@ TEST_P(DBPlaylistTabEnginesTest, NextAtElevenLoadsMidnightOfTheNextDayAndTheShow
     EXPECT_EQ(CheckedHour(*page), 0);
 
     // The button of the hour shown asks nothing of the library.
-    const int loads = fAccess->Loads;
+    const int loads = fAccess->Reads;
     page->HourButton(0)->click();
-    EXPECT_EQ(fAccess->Loads, loads);
+    EXPECT_EQ(fAccess->Reads, loads);
     page->HourButton(5)->click();
-    EXPECT_EQ(fAccess->Loads, loads + 1);
+    EXPECT_EQ(fAccess->Reads, loads + 1);
     EXPECT_EQ(page->Editor().Slot(), TDateTime::Encode(TDateTimeParts{2024, 3, 6, 5, 0, 0, 0}));
 
     page->Action(QStringLiteral("acPlaylistPrevious"))->trigger();
@@ -322,9 +309,9 @@ TEST_F(DBPlaylistTabTest, AFailedLoadKeepsTheShownHourAndGoToReloadsAfterCancel)
     };
     page->UpdateActions(dbulDJ);
     EXPECT_TRUE(page->Action(QStringLiteral("acPlaylistGoTo"))->isVisible());
-    int loads = fAccess->Loads;
+    int loads = fAccess->Reads;
     page->Action(QStringLiteral("acPlaylistGoTo"))->trigger();
-    EXPECT_EQ(fAccess->Loads, loads + 1);
+    EXPECT_EQ(fAccess->Reads, loads + 1);
     EXPECT_EQ(page->Editor().Slot(), fLate);
     choose = true;
     page->Action(QStringLiteral("acPlaylistGoTo"))->trigger();

@@ -11,7 +11,7 @@
 #include "DB/Support/TestItemLibrary.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 
-class TPlaylistTestAccess final : public TBaseSQLDBAccess
+class TPlaylistTestAccess : public TBaseSQLDBAccess
 {
     KV_CLASS(TPlaylistTestAccess, TBaseSQLDBAccess)
 
