@@ -7,18 +7,43 @@
 #include "DB/Exchange/LibraryExchangeFixture.h"
 #include "DB/Support/TestDatabases.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A thousand items; MariaDB, which writes every stored item to disk on its
-// own and answers the import's lookups more slowly, runs the same round
-// trip over fewer so the case stays quick under load.
-int ItemCount(TSQLEngine iEngine)
+constexpr int cRoundTripItems = 1000;
+
+// iFile opened and saved again by the spreadsheet program, every column read
+// as text (as a user who keeps the values as they are does); the saved
+// file's name, or iFile where the program is not installed.
+QString PassThroughSpreadsheet(const QString& iFile, const QString& iFolder)
 {
-    return iEngine == seMySQL ? 250 : 1000;
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        return iFile;
+    QFile file(iFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const int columns = int(file.readLine().count(',')) + 1;
+    QStringList formats;
+    for (int column = 1; column <= columns; ++column)
+        formats << QStringLiteral("%1/2").arg(column);
+    const QString out = QDir(iFolder).filePath(QStringLiteral("spreadsheet"));
+    QProcess office;
+    office.start(QStringLiteral("soffice"),
+                 {QStringLiteral("--headless"),
+                  QStringLiteral("-env:UserInstallation=file://") + QDir(iFolder).filePath(QStringLiteral("office-profile")),
+                  QStringLiteral("--infilter=CSV:44,34,76,1,%1,0,false,false").arg(formats.join(u'/')),
+                  QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,false,false"),
+                  QStringLiteral("--outdir"), out, iFile});
+    if (!office.waitForFinished(120000) || office.exitCode() != 0)
+        return {};
+    return QDir(out).filePath(QFileInfo(iFile).fileName());
 }
 
 class LibraryExchangeEnginesTest : public ::testing::TestWithParam<TTestEngine>, public TLibraryExchangeFixture
@@ -33,14 +58,16 @@ protected:
 TEST_P(LibraryExchangeEnginesTest, CSVRoundTripChangesExactlyTheEditedCells)
 {
     QStringList ids;
-    const int count = ItemCount(GetParam().Engine);
+    const int count = cRoundTripItems;
     const int first = 10, second = count / 2, third = count - count / 10;
     {
         for (int index = 0; index < count; ++index)
             ids << AddSong(QStringLiteral("Artist, \"%1\"").arg(index % 7), QStringLiteral("Song %1").arg(index),
                            [index](IPlaylistItem* iItem) {
                                iItem->SetDuration(180 + index / 1000.0);
-                               iItem->SetComment(index % 3 == 0 ? QStringLiteral("line one\nline \"two\"\r\nthree")
+                               // The spreadsheet keeps LF line breaks in a cell (it
+                               // saves CR LF as LF; the importer's own tests read CR LF).
+                               iItem->SetComment(index % 3 == 0 ? QStringLiteral("line one\nline \"two\"\nthree")
                                                                 : QStringLiteral("plain, with comma"));
                                for (int type = 0; type < cCuePositionCount; ++type)
                                    iItem->SetCuePosition(TCuePositionType(type), 1 + type + index / 100.0);
@@ -57,7 +84,10 @@ TEST_P(LibraryExchangeEnginesTest, CSVRoundTripChangesExactlyTheEditedCells)
     MakeInstanceObject<TCSVDBExporter>(&Instance())
         ->ExportItemsByID(fAccess.Get(), MakeRef<TStringsAdapter>(ids).Get(), nullptr, settings.Get());
 
-    // Three rows get new cells (row n + 1 of the file holds item n).
+    // Through the spreadsheet program, then three rows get new cells (row
+    // n + 1 of the file holds item n).
+    const QString opened = PassThroughSpreadsheet(Path(QStringLiteral("library.csv")), Path(QString()));
+    ASSERT_FALSE(opened.isEmpty()) << "the spreadsheet program failed";
     const QString script = QStringLiteral(
         "import csv, sys\n"
         "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
@@ -71,7 +101,7 @@ TEST_P(LibraryExchangeEnginesTest, CSVRoundTripChangesExactlyTheEditedCells)
         "with open(sys.argv[2], 'w', newline='', encoding='utf-8') as f:\n"
         "    csv.writer(f).writerows(rows)\n");
     ASSERT_EQ(QProcess::execute(QStringLiteral("python3"),
-                                {QStringLiteral("-c"), script, Path(QStringLiteral("library.csv")),
+                                {QStringLiteral("-c"), script, opened,
                                  Path(QStringLiteral("edited.csv")), QString::number(first),
                                  QString::number(second), QString::number(third)}),
               0);
@@ -88,7 +118,7 @@ TEST_P(LibraryExchangeEnginesTest, CSVRoundTripChangesExactlyTheEditedCells)
     EXPECT_DOUBLE_EQ(changed[ids[second]]->GetCuePosition(ptFadeIn), 2 + second / 100.0);
     EXPECT_EQ(changed[ids[third]]->AsFile()->GetLevel(ltLoudness), -1000);
     EXPECT_EQ(changed[ids[third]]->GetAttributes()->GetValue(QStringLiteral("Mood")), QStringLiteral("Calm"));
-    EXPECT_EQ(changed[ids[third]]->GetComment(), QStringLiteral("line one\nline \"two\"\r\nthree"));
+    EXPECT_EQ(changed[ids[third]]->GetComment(), QStringLiteral("line one\nline \"two\"\nthree"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LibraryExchangeEnginesTest,
