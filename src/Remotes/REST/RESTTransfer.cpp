@@ -260,10 +260,16 @@ void TRESTTransferPool::Run(std::function<void()> iWork)
 {
     std::lock_guard lock(fLock);
     fQueue.push_back(std::move(iWork));
-    if (fIdle == 0 && int(fThreads.size()) < fMaxThreads)
+    // Each idle thread takes one piece of work, including those woken but not
+    // running yet: with more work queued than that, one more thread starts
+    // (counted idle from here on), or a request would wait behind handlers
+    // that block.
+    if (int(fQueue.size()) > fIdle && int(fThreads.size()) < fMaxThreads) {
+        ++fIdle;
         fThreads.emplace_back([this] { Worker(); });
-    else
+    } else {
         fWorkReady.notify_one();
+    }
 }
 
 int TRESTTransferPool::ThreadCount()
@@ -276,8 +282,8 @@ void TRESTTransferPool::Worker()
 {
     BlockPipeSignal();
     std::unique_lock lock(fLock);
+    // Counted idle by Run when it started this thread, and after each piece of work.
     for (;;) {
-        ++fIdle;
         fWorkReady.wait(lock, [this] { return fStopping || !fQueue.empty(); });
         --fIdle;
         if (fQueue.empty())
@@ -292,6 +298,7 @@ void TRESTTransferPool::Worker()
         }
         work = nullptr;
         lock.lock();
+        ++fIdle;
     }
 }
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -160,6 +161,36 @@ print(data.decode())
     EXPECT_TRUE(reply.contains(QStringLiteral("Transfer-Encoding: chunked"))) << reply.toStdString();
     EXPECT_TRUE(reply.contains(QStringLiteral("\r\n\r\n1A\r\nabcdefghijklmnopqrstuvwxyz\r\n3\r\nend\r\n0\r\n\r\n")))
         << reply.toStdString();
+}
+
+// Work handed to the pool faster than its idle threads wake: every piece
+// starts, none waits behind the ones that block (each round has one more
+// piece than the pool has threads, all of them idle).
+TEST(RESTTransferPoolTest, WorkNeverWaitsBehindBlockedWorkWhileThePoolHasRoom)
+{
+    TRESTTransferPool pool(16, 60000);
+    for (int round = 0; round < 6; ++round) {
+        const int pieces = pool.ThreadCount() + 1;
+        std::atomic<int> started{0};
+        std::atomic<int> finished{0};
+        TGate release;
+        for (int piece = 0; piece < pieces; ++piece)
+            pool.Run([&] {
+                ++started;
+                release.Wait(30s);
+                ++finished;
+            });
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (started < pieces && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(started, pieces) << "round " << round;
+        release.Open();
+        while (finished < started && std::chrono::steady_clock::now() < deadline + 30s)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(finished, started);
+        // Every thread back waiting before the next round.
+        std::this_thread::sleep_for(20ms);
+    }
 }
 
 TEST_F(RESTTransferTest, BlockedHandlersLeaveTheIOThreadsFree)
