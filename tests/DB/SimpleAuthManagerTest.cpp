@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <ctime>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -227,6 +228,41 @@ TEST_F(SimpleAuthManagerTest, ScopeRowIsCreatedOnceAndFoundAgain)
     const TRef<ISQLResultSet> count = Query(QStringLiteral("SELECT COUNT(*) FROM auth_scopes"));
     ASSERT_TRUE(count->Next());
     EXPECT_EQ(count->GetInt(1), 2);
+}
+
+// Two services of one scope starting at once, each on a connection of its
+// own to the same file: both come up with the one row.
+TEST_F(SimpleAuthManagerTest, ManagersStartingTogetherShareTheScopeRow)
+{
+    for (int round = 0; round < 20; ++round) {
+        const QString scope = QStringLiteral("race %1").arg(round);
+        qint64 ids[2] = {0, 0};
+        QString errors[2];
+        std::latch ready(2);
+        const auto start = [&](int iIndex) {
+            const TRef<ISQLConnection> connection = fConnection->Clone();
+            ready.arrive_and_wait();
+            try {
+                const TSimpleAuthManager manager(connection, MakeRef<TTestPermissions>(), scope, cTestTokenLifetime,
+                                                 {}, [this] { return fNow; });
+                const TRef<ISQLPreparedStatement> select =
+                    connection->PrepareStatement(QStringLiteral("SELECT id FROM auth_scopes WHERE name=:name"));
+                select->SetStringByName(QStringLiteral("name"), scope);
+                const TRef<ISQLResultSet> row = select->ExecuteQueryPrepared();
+                ids[iIndex] = row->Next() ? row->GetInt64(1) : -1;
+            } catch (const Exception& e) {
+                errors[iIndex] = e.Message();
+            }
+        };
+        std::thread first(start, 0);
+        std::thread second(start, 1);
+        first.join();
+        second.join();
+        EXPECT_TRUE(errors[0].isEmpty() && errors[1].isEmpty())
+            << "round " << round << ": " << errors[0].toStdString() << errors[1].toStdString();
+        EXPECT_EQ(ids[0], ids[1]);
+        EXPECT_EQ(ids[0], ScopeID(scope));
+    }
 }
 
 TEST_F(SimpleAuthManagerTest, PasswordsAreCheckedPerUserAndScope)

@@ -1,5 +1,6 @@
 #include "DB/Auth/SimpleAuthManager.h"
 
+#include "DB/DBExceptions.h"
 #include "Foundation/TextTools.h"
 
 #include "Foundation/PersistentStorage.h"
@@ -13,7 +14,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <chrono>
 #include <random>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -266,20 +269,33 @@ TSimpleAuthManager::TSimpleAuthManager(TRef<ISQLConnection> iConnection,
 {
     Q_ASSERT(fConnection && fDefaultPermissions);
     std::lock_guard lock(fDBLock);
-    ExecuteInTransaction(*fConnection, [this] {
-        const TRef<ISQLPreparedStatement> select =
-            fConnection->PrepareStatement(QStringLiteral("SELECT id FROM auth_scopes WHERE name=:name"));
-        select->SetStringByName(QStringLiteral("name"), fScope);
-        const TRef<ISQLResultSet> scope = select->ExecuteQueryPrepared();
-        if (scope->Next()) {
-            fScopeID = scope->GetInt64(1);
+    // Two managers of one scope starting together (two connections of one
+    // SQLite file): the one whose read cannot become a write is refused at
+    // once, and finds the other's row when it tries again.
+    constexpr int cScopeAttempts = 10;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            ExecuteInTransaction(*fConnection, [this] {
+                const TRef<ISQLPreparedStatement> select =
+                    fConnection->PrepareStatement(QStringLiteral("SELECT id FROM auth_scopes WHERE name=:name"));
+                select->SetStringByName(QStringLiteral("name"), fScope);
+                const TRef<ISQLResultSet> scope = select->ExecuteQueryPrepared();
+                if (scope->Next()) {
+                    fScopeID = scope->GetInt64(1);
+                    return;
+                }
+                const TRef<ISQLPreparedInsertStatement> insert = fConnection->PrepareInsertStatement(
+                    QStringLiteral("id"), QStringLiteral("INSERT INTO auth_scopes (name) VALUES (:name)"));
+                insert->SetStringByName(QStringLiteral("name"), fScope);
+                fScopeID = insert->ExecuteInsert();
+            });
             return;
+        } catch (const ESQLDatabaseError& error) {
+            if (error.Kind() != sekRecordLocked || attempt >= cScopeAttempts)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
         }
-        const TRef<ISQLPreparedInsertStatement> insert = fConnection->PrepareInsertStatement(
-            QStringLiteral("id"), QStringLiteral("INSERT INTO auth_scopes (name) VALUES (:name)"));
-        insert->SetStringByName(QStringLiteral("name"), fScope);
-        fScopeID = insert->ExecuteInsert();
-    });
+    }
 }
 
 TRef<ISQLConnection> TSimpleAuthManager::CreateLocalAuthDB(const QString& iFilename)
