@@ -161,6 +161,15 @@ QStringList InterleavedRuns(const QList<QStringList>& iWordRuns, int iLimit)
     }
 }
 
+// The columns i.created and i.updated of a list. PostgreSQL's timestamps
+// come as text: read as they are, not through a local-time date object per
+// value (a time-zone lookup each, most of the time of a long list).
+QString CreatedUpdatedColumns(TDBSQLServerType iServerType)
+{
+    return IsPostgreSQL(iServerType) ? QStringLiteral("CAST(i.created AS TEXT), CAST(i.updated AS TEXT)")
+                                     : QStringLiteral("i.created, i.updated");
+}
+
 } // namespace
 
 TSQLDBBackend::TSearchRunIndex TSQLDBBackend::FindSearchRunIndex()
@@ -364,9 +373,9 @@ TPlaylistItemDict TSQLDBBackend::LoadItemSummaries(const QString& iTable)
             ->PrepareStatement(QStringLiteral("SELECT i.idx, i.xmltype, i.storage, i.filename, i.title, i.artist, "
                                               "i.totalduration, i.duration, i.comment, i.type, i.endtype, i.color, "
                                               "i.externalid, i.amplification, i.level_peak, i.level_truepeak, "
-                                              "i.level_loudness, i.created, i.updated FROM items i WHERE i.idx IN "
-                                              "(SELECT idx FROM ")
-                               + iTable + u')')
+                                              "i.level_loudness, ")
+                               + CreatedUpdatedColumns(fSettings.ServerType)
+                               + QStringLiteral(" FROM items i WHERE i.idx IN (SELECT idx FROM ") + iTable + u')')
             ->ExecuteQueryPrepared();
     while (rows->Next()) {
         const qint32 id = rows->GetInt(1);
