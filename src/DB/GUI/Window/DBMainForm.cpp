@@ -960,11 +960,11 @@ void TDBMainForm::UpdateStatusText()
         const IPlaylist* playlist = grid->Playlist();
         int selectedCount = 0;
         double selectedSeconds = 0;
-        if (playlist && grid->selectionModel()->hasSelection())
-            if (const TRef<IPlaylist> selection = Query<IPlaylist>(grid->GetSelection().Get()))
-                for (int index = 0; index < selection->GetCount(); ++index) {
+        for (const QModelIndex& row : grid->selectionModel()->selectedRows())
+            if (const TListTreeNode* node = grid->Model()->NodeOf(row))
+                if (const TRef<IPlaylistItem> item = Query<IPlaylistItem>(node->Item.Get())) {
                     ++selectedCount;
-                    selectedSeconds += selection->GetItem(index)->GetEffectivePlaybackDuration();
+                    selectedSeconds += item->GetEffectivePlaybackDuration();
                 }
         fStatusLabel->setText(DBPlaylistStatusText(playlist ? playlist->GetCount() : 0,
                                                    playlist ? playlist->GetEffectiveDuration() : 0, selectedCount,
