@@ -8,6 +8,15 @@
 // Binding units declare their tables with DeclareInterfaceTables; the test
 // of the tables compares every row with the C++ header it names.
 //
+// var and out parameters are bound like any other (TArg<T&> below). What
+// stays a placeholder has no safe or meaningful script form: raw buffers
+// (void* of Read, Write, Append), the program's own pointers and audio
+// handles (GetImplementor, TBassHandle), callbacks (std::function
+// parameters), fonts (TFontData: scripts have no font object), and
+// program records or arrays that scripts have no type for yet (TPoint,
+// TLoudnessInfo, TParameterValue, arrays of IInterface, the REST request
+// records, TSetOfByte, snapshots).
+//
 // Thunks made by Thunk(&I::Method) convert the script's arguments to the
 // method's parameter types and the result back. They are the safety edge
 // between scripts and program objects:

@@ -103,7 +103,7 @@ TEST_F(RemoteScriptBindingsTest, AScriptFindsTheHardwareRemotesByTheirPlaceAndSe
         EXPECT_EQ(result.rfind("error: ", 0), 0u) << c.Call << ": " << result;
         EXPECT_NE(result.find(c.Error), std::string::npos) << c.Call << ": " << result;
     }
-    // The configuration records are not offered: the method keeps its place only.
+    // The IO-Warrior's configuration record is not offered: the method keeps its place only.
     EXPECT_EQ(RunWith(&fInstance, CorePlugin(),
                       QStringLiteral("function Run(i: integer): string;\n"
                                      "begin IOWarriorRemote(0).GetConfigData; Result := 'ran'; end;\n"))
