@@ -152,6 +152,8 @@ SCALARS = {
     'TTimeValue': 'TTimeValue', 'TDateTime': 'TDateTime', 'TObjectID': 'TObjectID', 'TColor': 'integer',
     'QVariant': 'Variant', 'QByteArray': 'RawByteString', 'quint8': 'byte', 'qint16': 'smallint',
     'TMessageType': 'TMessageType', 'TEnvelopeValue': 'TEnvelopeValue', 'TMessageHandle': 'TMessageHandle',
+    # The engine library's record X, Y.
+    'QPoint': 'TPoint',
 }
 
 
