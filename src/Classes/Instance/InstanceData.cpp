@@ -753,6 +753,12 @@ QString TInstanceData::GetTempDir() const
     return fTempDir;
 }
 
+QString TInstanceData::GetIconFolder() const
+{
+    TMutexLocker lock(*fMutex);
+    return fIconFolder;
+}
+
 QString TInstanceData::GetTempFilename(const QString& iExtension) const
 {
     QString folder = GetTempDir();
