@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -319,14 +320,6 @@ protected:
         fInstance.SetConfig(fConfig.Get());
     }
 
-    // An amplification by iDecibels as the chain's section iIndex.
-    void StoreAmplification(const QString& iDeviceID, int iIndex, double iDecibels)
-    {
-        const QString section = QStringLiteral("Recording_%1_DSPPlugin%2").arg(iDeviceID).arg(iIndex);
-        fConfig->WriteString(QStringLiteral("bass"), section, QStringLiteral("Type"), QStringLiteral("Amplification"));
-        fConfig->WriteFloat(QStringLiteral("bass"), section, QStringLiteral("Volume"), iDecibels);
-    }
-
     // Every frame of a recording of about a fifth of a second.
     static std::vector<float> Record(const TRef<TBassRecordDevice>& iDevice)
     {
@@ -353,22 +346,31 @@ protected:
 TEST_F(RecordDeviceChainTest, TheChainOfItsSectionsProcessesEveryRecordingAndAnEmptyOneNothing)
 {
     // Ramp inputs: channel c carries c + 1.
+    const double half = -20.0 * std::log10(2.0);
     struct TCase
     {
         const char* Name;
-        std::vector<double> Decibels; // the stored chain, in order
+        std::vector<std::pair<const char*, double>> Stored; // type and dB of each section, in order
         float Factor;
+        int Loaded;
     };
     const TCase cases[] = {
-        {"no chain", {}, 1.0f},
-        {"-6.02 dB", {-20.0 * std::log10(2.0)}, 0.5f},
-        {"-6.02 dB, then -6.02 dB", {-20.0 * std::log10(2.0), -20.0 * std::log10(2.0)}, 0.25f},
+        {"no chain", {}, 1.0f, 0},
+        {"-6.02 dB", {{"Amplification", half}}, 0.5f, 1},
+        {"-6.02 dB, then -6.02 dB", {{"Amplification", half}, {"Amplification", half}}, 0.25f, 2},
+        // An entry of a type nobody provides is left out; the rest runs.
+        {"-6.02 dB, then an unknown type", {{"Amplification", half}, {"NoSuchPlugin", 0.0}}, 0.5f, 1},
     };
-    for (const TCase& c : cases) {
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        const TCase& c = cases[row];
         SCOPED_TRACE(c.Name);
-        const QString id = QStringLiteral("TEST:%1").arg(c.Decibels.size());
-        for (size_t i = 0; i < c.Decibels.size(); ++i)
-            StoreAmplification(id, int(i), c.Decibels[i]);
+        const QString id = QStringLiteral("TEST:%1").arg(row);
+        for (size_t i = 0; i < c.Stored.size(); ++i) {
+            const QString section = QStringLiteral("Recording_%1_DSPPlugin%2").arg(id).arg(i);
+            fConfig->WriteString(QStringLiteral("bass"), section, QStringLiteral("Type"),
+                                 QString::fromLatin1(c.Stored[i].first));
+            fConfig->WriteFloat(QStringLiteral("bass"), section, QStringLiteral("Volume"), c.Stored[i].second);
+        }
         const TRef<TRampRecordAccess> parent = MakeRef<TRampRecordAccess>(2);
         const TRef<TBassRecordDevice> device = MakeInstanceObject<TBassRecordDevice>(
             &fInstance, TRef<IRecordDeviceAccess>(parent), 0, 2, 1, false, QStringLiteral("TEST"), id,
@@ -380,11 +382,11 @@ TEST_F(RecordDeviceChainTest, TheChainOfItsSectionsProcessesEveryRecordingAndAnE
         for (size_t i = 0; i < samples.size(); ++i) {
             const float expected = float(i % 2 + 1) * c.Factor;
             // Without a chain the audio is untouched, bit for bit.
-            if (c.Decibels.empty() ? samples[i] != expected : std::abs(samples[i] - expected) > 1e-4f)
+            if (c.Stored.empty() ? samples[i] != expected : std::abs(samples[i] - expected) > 1e-4f)
                 ++off;
         }
         EXPECT_EQ(off, 0u) << "of " << samples.size() << " samples";
-        EXPECT_EQ(device->GetDSPPlugins()->GetCount(), int(c.Decibels.size()));
+        EXPECT_EQ(device->GetDSPPlugins()->GetCount(), c.Loaded);
         EXPECT_EQ(parent->Users, 0);
     }
 }
