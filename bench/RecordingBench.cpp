@@ -9,6 +9,7 @@
 // out). The split's exactness is a test (RecordingTest), not a speed.
 
 #include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "modules/BassAudio/SourceTestSupport.h"
 #include "modules/Encoder/BassFileEncoderHandler.h"
@@ -46,6 +47,7 @@ public:
     TRef<IFileDataRecorder> RecordToFileData(IWritableFileData*) override { return {}; }
     quint32 CreateClientStream() override { return AlStreamCreateFile(fFile.toStdString(), kAlStreamLoop); }
     void FreeClientStream(quint32 iStream) override { AlStreamFree(iStream); }
+    TRef<IStreamDSPPluginList> GetDSPPlugins() const override { return {}; }
 
 private:
     ~TFileRecordDevice() override = default;

@@ -48,6 +48,7 @@ protected:
 
 class IFileDataRecorder;
 class ILevelInfo;
+class IStreamDSPPluginList;
 class IWritableFileData;
 
 class IRecordDevice : public virtual IInterface
@@ -97,6 +98,9 @@ public:
     virtual quint32 CreateClientStream() = 0;
     // A handle this device did not hand out is ignored.
     virtual void FreeClientStream(quint32 iStream) = 0;
+    // The device's live DSP chain, run on the input before any client
+    // stream reads it; may be null where a device has none.
+    virtual TRef<IStreamDSPPluginList> GetDSPPlugins() const = 0;
 
 protected:
     ~IBassRecordDevice() override = default;

@@ -15,6 +15,7 @@
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 
 #include <QDir>
@@ -151,6 +152,7 @@ class TFakeBassRecordDevice final : public TFakeRecordDevice, public IBassRecord
 public:
     quint32 CreateClientStream() override { return 0; }
     void FreeClientStream(quint32) override {}
+    TRef<IStreamDSPPluginList> GetDSPPlugins() const override { return {}; }
 
 private:
     ~TFakeBassRecordDevice() override = default;

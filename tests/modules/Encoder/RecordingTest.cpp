@@ -10,6 +10,7 @@
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
 #include "modules/BassAudio/AudioEngineIntf.h"
+#include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Encoding/BassEncoderSession.h"
 #include "modules/BassAudio/Encoding/BassFileEncoder.h"
 #include "modules/BassAudio/SourceTestSupport.h"
@@ -55,6 +56,7 @@ public:
     TRef<IFileDataRecorder> RecordToFileData(IWritableFileData*) override { return {}; }
     quint32 CreateClientStream() override { return AlStreamCreateFile(fFile.toStdString(), kAlStreamLoop); }
     void FreeClientStream(quint32 iStream) override { AlStreamFree(iStream); }
+    TRef<IStreamDSPPluginList> GetDSPPlugins() const override { return {}; }
     int Users() const { return fUsers; }
 
 private:

@@ -178,6 +178,7 @@ TScriptInterfaceTable Table_IBassRecordDevice()
     t.Methods = {
         M("Function CreateClientStream : cardinal", Thunk(&I::CreateClientStream)),
         M("Procedure FreeClientStream( iStream : cardinal)", Thunk(&I::FreeClientStream)),
+        M("Function GetDSPPlugins : IStreamDSPPluginList", Thunk(&I::GetDSPPlugins)),
     };
     return t;
 }

@@ -25,6 +25,26 @@ void CheckRegions(int iChannelCount, int iRegionCount)
         throw EAssertionFailed(QStringLiteral("Assertion failure"));
 }
 
+// A device's chain that cannot load or start costs the device nothing: its
+// audio goes through unprocessed and the failure is logged.
+void LogChainFailure(IInstanceData* iInstance, const Exception& iError, const QString& iDisplayName)
+{
+    if (ISystemLog* log = iInstance->GetSystemLog())
+        log->Log(lcError, QStringLiteral("%1 (%2)").arg(iError.Message(), iDisplayName));
+}
+
+// Loads a device's chain from the numbered sections "<iPrefix><n>" of
+// category "bass", once.
+void LoadDeviceChain(IInstanceData* iInstance, TBassStreamDSPPluginList* iChain, bool& ioLoaded,
+                     const QString& iPrefix)
+{
+    IConfiguration* config = iInstance->GetConfig();
+    if (ioLoaded || !config)
+        return;
+    ioLoaded = true;
+    iChain->SetConfig(config->ReadMultiSectionValues(QStringLiteral("bass"), iPrefix).Get());
+}
+
 // What GetLocker hands out when the device could not be opened.
 class TEmptyLocker final : public TRefCounted
 {
@@ -117,20 +137,15 @@ TRef<IStreamDSPPluginList> TBassPlaybackDevice::GetDSPPlugins() const
     try {
         self->RunInUpdate([&] { self->LoadDSPPlugins(); });
     } catch (const Exception& e) {
-        if (ISystemLog* log = Instance()->GetSystemLog())
-            log->Log(lcError, QStringLiteral("%1 (%2)").arg(e.Message(), GetDisplayName()));
+        LogChainFailure(Instance(), e, GetDisplayName());
     }
     return TRef<IStreamDSPPluginList>(fDSPPlugins);
 }
 
 void TBassPlaybackDevice::LoadDSPPlugins()
 {
-    IConfiguration* config = Instance()->GetConfig();
-    if (fDSPPluginsLoaded || !config)
-        return;
-    fDSPPluginsLoaded = true;
-    fDSPPlugins->SetConfig(
-        config->ReadMultiSectionValues(QStringLiteral("bass"), QStringLiteral("Playback_%1_DSPPlugin").arg(GetID())).Get());
+    LoadDeviceChain(Instance(), fDSPPlugins.Get(), fDSPPluginsLoaded,
+                    QStringLiteral("Playback_%1_DSPPlugin").arg(GetID()));
 }
 
 TPlaybackDeviceCapabilities TBassPlaybackDevice::GetCapabilities() const
@@ -193,14 +208,11 @@ void TBassPlaybackDevice::ReleasePlaybackDevice()
 
 void TBassPlaybackDevice::AttachDSPPlugins()
 {
-    // A chain that cannot load or start costs the device nothing: it plays
-    // unprocessed and the failure is logged.
     try {
         LoadDSPPlugins();
         fDSPPlugins->Attach(fMixerChannel);
     } catch (const Exception& e) {
-        if (ISystemLog* log = Instance()->GetSystemLog())
-            log->Log(lcError, QStringLiteral("%1 (%2)").arg(e.Message(), GetDisplayName()));
+        LogChainFailure(Instance(), e, GetDisplayName());
     }
 }
 
@@ -236,13 +248,47 @@ TBassRecordDevice::TBassRecordDevice(IInstanceData* iInstance, TRef<IRecordDevic
 {
     CheckRegions(iChannelCount, iRegionCount);
     fLevelInfo = MakeInstanceObject<TBassRecordDeviceLevelInfo>(iInstance, this);
+    fDSPPlugins = MakeInstanceObject<TBassStreamDSPPluginList>(iInstance, false);
 }
 
 TBassRecordDevice::~TBassRecordDevice()
 {
     for (const TBassHandle stream : fClientStreams)
         AlStreamFree(stream);
+    // A configuration page may hold the chain longer than the device.
+    if (fParentChannel != 0)
+        fDSPPlugins->Detach();
     fParentLevelInfo = nullptr;
+}
+
+TRef<IStreamDSPPluginList> TBassRecordDevice::GetDSPPlugins() const
+{
+    auto* self = const_cast<TBassRecordDevice*>(this);
+    try {
+        self->RunInUpdate([&] { self->LoadDSPPlugins(); });
+    } catch (const Exception& e) {
+        LogChainFailure(Instance(), e, GetDisplayName());
+    }
+    return TRef<IStreamDSPPluginList>(fDSPPlugins);
+}
+
+void TBassRecordDevice::LoadDSPPlugins()
+{
+    LoadDeviceChain(Instance(), fDSPPlugins.Get(), fDSPPluginsLoaded,
+                    QStringLiteral("Recording_%1_DSPPlugin").arg(GetID()));
+}
+
+void TBassRecordDevice::AttachDSPPlugins()
+{
+    // On the physical channel: the splits of every client stream read what
+    // the channel rendered, DSPs included, and the physical meter (at the
+    // lowest priority) measures the processed audio.
+    try {
+        LoadDSPPlugins();
+        fDSPPlugins->Attach(fParentChannel);
+    } catch (const Exception& e) {
+        LogChainFailure(Instance(), e, GetDisplayName());
+    }
 }
 
 int TBassRecordDevice::GetUseCount() const
@@ -265,6 +311,7 @@ void TBassRecordDevice::AcquireDevice()
                 throw;
             }
             fParentChannel = channel;
+            AttachDSPPlugins();
         }
         ++fUseCount;
     });
@@ -277,6 +324,7 @@ void TBassRecordDevice::ReleaseDevice()
             throw EAssertionFailed(QStringLiteral("Assertion failure"));
         if (--fUseCount > 0)
             return;
+        fDSPPlugins->Detach();
         fParentLevelInfo = nullptr;
         fParentDevice->ReleaseRecordDevice();
         fParentChannel = 0;

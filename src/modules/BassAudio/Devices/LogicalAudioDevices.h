@@ -143,7 +143,9 @@ private:
     bool fDSPPluginsLoaded = false;
 };
 
-class TBassRecordDevice : public TBaseAudioDevice, public virtual IBassRecordDevice
+class TBassRecordDevice : public TBaseAudioDevice,
+                          public virtual IBassRecordDevice,
+                          public virtual IAudioDeviceDSPPlugins
 {
     KV_CLASS(TBassRecordDevice, TBaseAudioDevice)
 
@@ -166,14 +168,26 @@ public:
 
     int GetChannelOffset() const { return fChannelOffset; }
     int GetUseCount() const;
-    // The levels of this device's channels of the physical meter.
+    // The levels of this device's channels of the physical meter (after
+    // the DSP chain).
     TLevelState GetDeviceLevels() const;
+    // The device's live DSP chain (a lock of its own, taken inside the
+    // device's): loaded from configuration category "bass", sections
+    // "Recording_<ID>_DSPPlugin", when the input opens, attached to the
+    // physical record channel while it is open (so every client stream and
+    // recording reads processed audio) and detached before the channel is
+    // given back; a configuration page that edits it before loads it first.
+    TRef<IStreamDSPPluginList> GetDSPPlugins() const override;
 
 protected:
     // Frees the client streams still handed out.
     ~TBassRecordDevice() override;
 
 private:
+    void AttachDSPPlugins();
+    // Inside an update; once.
+    void LoadDSPPlugins();
+
     TRef<IRecordDeviceAccess> fParentDevice;
     const int fChannelOffset;
     const int fChannelCount;
@@ -185,6 +199,8 @@ private:
     TRef<ILevelInfo> fParentLevelInfo;
     QList<TBassHandle> fClientStreams;
     TRef<ILevelInfo> fLevelInfo;
+    TRef<TBassStreamDSPPluginList> fDSPPlugins;
+    bool fDSPPluginsLoaded = false;
 };
 
 // The levels of one record device's channels; GetCaption names it

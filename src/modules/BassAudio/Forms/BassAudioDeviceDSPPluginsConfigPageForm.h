@@ -5,7 +5,8 @@
 // (sorted by their sort order, then by name with digit runs as numbers) and
 // the chosen device's live DSP chain. A device without a chain of its own,
 // or no device, shows no list. Save writes the chain of every device of
-// both types to category "bass" ("Playback_<ID>_DSPPlugin<n>").
+// both types to category "bass" ("Playback_<ID>_DSPPlugin<n>",
+// "Recording_<ID>_DSPPlugin<n>").
 //
 // GUI thread only.
 

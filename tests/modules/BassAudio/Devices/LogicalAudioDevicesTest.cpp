@@ -1,17 +1,28 @@
 #include "modules/BassAudio/Devices/LogicalAudioDevices.h"
 
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Classes/Objects/Module.h"
 #include "Foundation/Exceptions.h"
 #include "Playlist/Sources/FileDataIntf.h"
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
+#include "modules/BassAudio/DSP/AmplificationDSPPlugin.h"
+#include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Mixers/BassMixer.h"
 #include "modules/BassAudio/EngineTestSupport.h"
 
 #include <QByteArray>
 #include <QMutex>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -272,4 +283,164 @@ TEST_F(LogicalAudioDevicesTest, RecordingIntoFileDataCountsSecondsByTheFormat)
     EXPECT_GE(data->Bytes().size(), beforeStop);
     EXPECT_EQ(data->Bytes().size() % 8, 0);
     EXPECT_EQ(parent->Users, 0);
+}
+
+namespace {
+
+// Record devices' chains on a configuration of their own, in a folder that
+// a "restart" opens again.
+class RecordDeviceChainTest : public LogicalAudioDevicesTest
+{
+protected:
+    void SetUp() override
+    {
+        LogicalAudioDevicesTest::SetUp();
+        // Chains make their plug-ins by the stored type through the factory.
+        fFactory = std::make_unique<TFactory>(&fInstance, TFactoryConstructors{});
+        fInstance.SetFactory(fFactory.get());
+        ProvideClass(fFactory.get(), ClassOf<TAmplificationDSPPlugin>(), 0);
+        ASSERT_TRUE(fFolder.isValid());
+        Restart();
+    }
+    void TearDown() override
+    {
+        fInstance.SetConfig(nullptr);
+        fConfig = nullptr;
+        LogicalAudioDevicesTest::TearDown();
+        fInstance.SetFactory(nullptr);
+    }
+
+    // What the program finds at its next start: the saved files only.
+    void Restart()
+    {
+        if (fConfig)
+            fConfig->Flush();
+        fInstance.SetConfig(nullptr);
+        fConfig = MakeRef<TIniFileConfiguration>(fFolder.path());
+        fInstance.SetConfig(fConfig.Get());
+    }
+
+    // Every frame of a recording of about a fifth of a second.
+    static std::vector<float> Record(const TRef<TBassRecordDevice>& iDevice)
+    {
+        const TRef<TRecordedBytes> data = MakeRef<TRecordedBytes>();
+        TRef<IFileDataRecorder> recorder = iDevice->RecordToFileData(data.Get());
+        const qint64 wanted = qint64(recorder->GetSamplerate()) * recorder->GetChannelCount() * 4 / 5;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (recorder->GetBytesWritten() < wanted && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        recorder = nullptr;
+        const QByteArray bytes = data->Bytes();
+        std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+        std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+        return samples;
+    }
+
+    std::unique_ptr<TFactory> fFactory;
+    QTemporaryDir fFolder;
+    TRef<TIniFileConfiguration> fConfig;
+};
+
+} // namespace
+
+TEST_F(RecordDeviceChainTest, TheChainOfItsSectionsProcessesEveryRecordingAndAnEmptyOneNothing)
+{
+    // Ramp inputs: channel c carries c + 1.
+    const double half = -20.0 * std::log10(2.0);
+    struct TCase
+    {
+        const char* Name;
+        std::vector<std::pair<const char*, double>> Stored; // type and dB of each section, in order
+        float Factor;
+        int Loaded;
+    };
+    const TCase cases[] = {
+        {"no chain", {}, 1.0f, 0},
+        {"-6.02 dB", {{"Amplification", half}}, 0.5f, 1},
+        {"-6.02 dB, then -6.02 dB", {{"Amplification", half}, {"Amplification", half}}, 0.25f, 2},
+        // An entry of a type nobody provides is left out; the rest runs.
+        {"-6.02 dB, then an unknown type", {{"Amplification", half}, {"NoSuchPlugin", 0.0}}, 0.5f, 1},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        const TCase& c = cases[row];
+        SCOPED_TRACE(c.Name);
+        const QString id = QStringLiteral("TEST:%1").arg(row);
+        for (size_t i = 0; i < c.Stored.size(); ++i) {
+            const QString section = QStringLiteral("Recording_%1_DSPPlugin%2").arg(id).arg(i);
+            fConfig->WriteString(QStringLiteral("bass"), section, QStringLiteral("Type"),
+                                 QString::fromLatin1(c.Stored[i].first));
+            fConfig->WriteFloat(QStringLiteral("bass"), section, QStringLiteral("Volume"), c.Stored[i].second);
+        }
+        const TRef<TRampRecordAccess> parent = MakeRef<TRampRecordAccess>(2);
+        const TRef<TBassRecordDevice> device = MakeInstanceObject<TBassRecordDevice>(
+            &fInstance, TRef<IRecordDeviceAccess>(parent), 0, 2, 1, false, QStringLiteral("TEST"), id,
+            QStringLiteral("Test input"), QString(), 1000);
+        const std::vector<float> samples = Record(device);
+        ASSERT_GE(samples.size(), size_t(AlGetSampleRate() / 5) * 2);
+        ASSERT_EQ(samples.size() % 2, 0u);
+        size_t off = 0;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const float expected = float(i % 2 + 1) * c.Factor;
+            // Without a chain the audio is untouched, bit for bit.
+            if (c.Stored.empty() ? samples[i] != expected : std::abs(samples[i] - expected) > 1e-4f)
+                ++off;
+        }
+        EXPECT_EQ(off, 0u) << "of " << samples.size() << " samples";
+        EXPECT_EQ(device->GetDSPPlugins()->GetCount(), c.Loaded);
+        EXPECT_EQ(parent->Users, 0);
+    }
+}
+
+TEST_F(RecordDeviceChainTest, TheChainRunsWhileTheInputIsOpenAndItsSavedKeysReadBackAfterARestart)
+{
+    const TRef<TRampRecordAccess> parent = MakeRef<TRampRecordAccess>(2);
+    const auto input = [&] {
+        return MakeInstanceObject<TBassRecordDevice>(&fInstance, TRef<IRecordDeviceAccess>(parent), 0, 2, 1, false,
+                                                     QStringLiteral("TEST"), QStringLiteral("TEST:chain"),
+                                                     QStringLiteral("Test input"), QString(), 1000);
+    };
+    TRef<TBassRecordDevice> device = input();
+    const TRef<IStreamDSPPluginList> chain = device->GetDSPPlugins();
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->GetCount(), 0);
+
+    // Added while a client reads: processed from the next block on.
+    const quint32 stream = device->CreateClientStream();
+    EXPECT_EQ(ReadFrame(stream, 2), (std::vector<float>{1, 2}));
+    const TRef<TAmplificationDSPPlugin> plugin = MakeInstanceObject<TAmplificationDSPPlugin>(&fInstance);
+    plugin->SetParameter(0, -20.0 * std::log10(2.0));
+    chain->Add(static_cast<IDSPPlugin*>(plugin.Get()));
+    EXPECT_TRUE(plugin->IsProcessing());
+    const std::vector<float> frame = ReadFrame(stream, 2);
+    EXPECT_NEAR(frame[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(frame[1], 1.0f, 1e-4f);
+    // The physical meter measures what the chain made of the input.
+    std::vector<float> window(size_t(AlGetSampleRate() / 50) * 2);
+    AlChannelGetData(stream, window.data(), uint32_t(window.size() * sizeof(float)));
+    const TLevelState levels = device->GetLevelInfo()->GetLevels();
+    ASSERT_EQ(levels.ChannelLevels.size(), 2);
+    EXPECT_NEAR(levels.ChannelLevels[1].Peak, 1.0f, 1e-3f);
+    // The last client gone, the input closes and the chain leaves its channel.
+    device->FreeClientStream(stream);
+    EXPECT_EQ(parent->Users, 0);
+    EXPECT_FALSE(plugin->IsProcessing());
+
+    // Saved the way the configuration page saves, read by a fresh device.
+    fConfig->WriteMultiSectionValues(QStringLiteral("bass"), QStringLiteral("Recording_TEST:chain_DSPPlugin"),
+                                     chain->GetConfig().Get());
+    device = nullptr;
+    Restart();
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("bass"), QStringLiteral("Recording_TEST:chain_DSPPlugin0"),
+                                  QStringLiteral("Type"), QString()),
+              QStringLiteral("Amplification"));
+    device = input();
+    const TRef<IStreamDSPPluginList> loaded = device->GetDSPPlugins();
+    ASSERT_EQ(loaded->GetCount(), 1);
+    const TRef<TAmplificationDSPPlugin> again = QueryForced<TAmplificationDSPPlugin>(loaded->GetItem(0).Get());
+    EXPECT_NEAR(again->GetParameter(0).toDouble(), -20.0 * std::log10(2.0), 1e-6);
+    EXPECT_FALSE(again->IsProcessing()) << "loaded, but the input is closed";
+    const quint32 reopened = device->CreateClientStream();
+    EXPECT_TRUE(again->IsProcessing());
+    EXPECT_NEAR(ReadFrame(reopened, 2)[1], 1.0f, 1e-4f);
+    device->FreeClientStream(reopened);
 }

@@ -4,6 +4,7 @@
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Objects/Module.h"
 #include "Classes/Objects/ModuleList.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/DSP/AmplificationDSPPlugin.h"
 #include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Devices/AudioDeviceIntf.h"
@@ -110,9 +111,25 @@ TEST_F(DeviceDSPPageTest, APluginAddedAndCancelledLeavesTheDeviceChainAndSavedCh
     const QString section = QStringLiteral("Playback_%1_DSPPlugin").arg(page.Devices(adtPlayback).first()->GetID());
     EXPECT_EQ(fConfig->ReadMultiSectionValues(QStringLiteral("bass"), section)->GetCount(), 1);
 
-    // Record devices carry no chain of their own: no list, no meters.
+    // The record side edits the inputs' chains the same way.
     page.TypeTabs()->setCurrentIndex(adtRecording);
-    EXPECT_EQ(page.ListPage()->List(), nullptr);
+    ASSERT_GT(page.DeviceCombo()->count(), 0);
+    const TRef<IAudioDevice> input = page.Devices(adtRecording).first();
+    const TRef<IBassRecordDevice> recordDevice = Query<IBassRecordDevice>(input.Get());
+    ASSERT_TRUE(recordDevice);
+    const TRef<IStreamDSPPluginList> inputChain = recordDevice->GetDSPPlugins();
+    EXPECT_EQ(page.ListPage()->List(), static_cast<IConfigObjectList*>(inputChain.Get()));
+    EXPECT_NE(inputChain.Get(), chain.Get());
+    const auto recorded = MakeInstanceObject<TAmplificationDSPPlugin>(&fInstance);
+    AnswerNextDialog(QDialog::Accepted);
+    EXPECT_TRUE(page.ListPage()->AddObject(static_cast<IDSPPlugin*>(recorded.Get())));
+    page.SaveConfig();
+    const QString inputSection = QStringLiteral("Recording_%1_DSPPlugin").arg(input->GetID());
+    EXPECT_EQ(fConfig->ReadMultiSectionValues(QStringLiteral("bass"), inputSection)->GetCount(), 1);
+    EXPECT_EQ(fConfig->ReadString(QStringLiteral("bass"), inputSection + u'0', QStringLiteral("Type"), QString()),
+              QStringLiteral("Amplification"));
+    EXPECT_EQ(fConfig->ReadMultiSectionValues(QStringLiteral("bass"), section)->GetCount(), 1)
+        << "the playback chain stays as it was";
 }
 
 TEST_F(DeviceDSPPageTest, WithoutDevicesThePageShowsNoList)

@@ -1,5 +1,10 @@
 #include "modules/BassAudio/WASAPI/WASAPIDevices.h"
 
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/FileAccess/MemoryFileData.h"
+#include "Classes/Objects/Factory.h"
+#include "Classes/Objects/FactoryConstructors.h"
+#include "Classes/Objects/Module.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/UpdateScope.h"
 #include "modules/BassAudio/Devices/AudioDeviceList.h"
@@ -9,10 +14,18 @@
 #include "modules/BassAudio/Devices/AudioSinkIntf.h"
 #include "modules/BassAudio/Mixers/BassVirtualMixer.h"
 #include "modules/BassAudio/Devices/DriverDevices.h"
+#include "modules/BassAudio/DSP/AmplificationDSPPlugin.h"
+#include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/EngineTestSupport.h"
 #include "modules/BassAudio/SoundServerSupport.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -132,6 +145,85 @@ TEST_F(WASAPIDevicesTest, OpenOutputsPlayAndInputsRecord)
     sink = nullptr;
     EXPECT_FALSE(physical->IsStarted());
     AlStreamFree(tone);
+}
+
+TEST_F(WASAPIDevicesTest, AnInputsChainSetsTheLevelOfWhatItRecords)
+{
+    // The monitors of two sinks that both play a constant 0.25; only kvb's
+    // monitor has a chain (+6.02 dB: twice the amplitude).
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const TRef<IConfiguration> config = MakeRef<TIniFileConfiguration>(folder.path());
+    const QString section = QStringLiteral("Recording_WASAPI:kvb.monitor_DSPPlugin0");
+    config->WriteString(QStringLiteral("bass"), section, QStringLiteral("Type"), QStringLiteral("Amplification"));
+    config->WriteFloat(QStringLiteral("bass"), section, QStringLiteral("Volume"), 20.0 * std::log10(2.0));
+    // The chain makes its plug-in by the stored type through the factory.
+    TFactory factory(&fInstance, TFactoryConstructors{});
+    fInstance.SetFactory(&factory);
+    ProvideClass(&factory, ClassOf<TAmplificationDSPPlugin>(), 0);
+    fInstance.SetConfig(config.Get());
+    // Whatever way the test ends, the instance lets go of both first.
+    const struct TRestore
+    {
+        TFakeInstanceData& Instance;
+        ~TRestore()
+        {
+            Instance.SetConfig(nullptr);
+            Instance.SetFactory(nullptr);
+        }
+    } restore{fInstance};
+    // Both at once: each waits for its server round trip alongside the other.
+    struct TCase
+    {
+        const char* Sink;
+        float Level;
+        std::optional<TBassStreamOwner> Tone;
+        TRef<IAudioSink> Output;
+        TRef<IBassRecordDevice> Monitor;
+        TRef<TMemoryFileData> File;
+        TRef<IFileDataRecorder> Recorder;
+        qint64 Arrived = -1;
+    };
+    TCase cases[] = {{"kva", 0.25f}, {"kvb", 0.5f}};
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.Sink);
+        const QString sinkID = QStringLiteral("WASAPI:") + QString::fromLatin1(c.Sink);
+        c.Output = QueryForced<IPlaybackDevice>(fModule->GetPlaybackDevices()->FindByID(sinkID).Get())->Open();
+        c.Tone.emplace(AlStreamCreate(AlGetSampleRate(), 2, kAlStreamDecode, &ToneProc, nullptr));
+        ASSERT_TRUE(AlMixerAddChannel(c.Output->GetHandle(), c.Tone->Get(), 0));
+        c.Monitor = Query<IBassRecordDevice>(fModule->GetRecordDevices()->FindByID(sinkID + QStringLiteral(".monitor")));
+        ASSERT_TRUE(c.Monitor);
+        c.File = MakeInstanceObject<TMemoryFileData>(&fInstance);
+        c.Recorder = c.Monitor->RecordToFileData(c.File.Get());
+    }
+    // The tone has arrived once the meter (after the chain) sees it; then a
+    // further half second is recorded.
+    const qint64 bytesPerSecond = qint64(cases[0].Recorder->GetSamplerate()) * 2 * 4;
+    ASSERT_TRUE(WaitUntil([&] {
+        bool done = true;
+        for (TCase& c : cases) {
+            const TLevelState levels = c.Monitor->GetLevelInfo()->GetLevels();
+            if (c.Arrived < 0 && levels.ChannelLevels.size() == 2 && levels.ChannelLevels[0].Peak > 0.1f)
+                c.Arrived = c.Recorder->GetBytesWritten();
+            done = done && c.Arrived >= 0 && c.Recorder->GetBytesWritten() >= c.Arrived + bytesPerSecond / 2;
+        }
+        return done;
+    }, 30000));
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.Sink);
+        c.Recorder = nullptr;
+        // The middle value of the last 0.3 s: a dropout of a loaded server
+        // or the edge where the tone came in moves it nowhere.
+        const qint64 tail = bytesPerSecond * 3 / 10 / 4 * 4;
+        std::vector<float> samples(size_t(tail / 4));
+        ASSERT_EQ(c.File->Read(c.File->GetSize() - tail, samples.data(), qint32(tail)), qint32(tail));
+        for (float& sample : samples)
+            sample = std::abs(sample);
+        std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+        EXPECT_NEAR(samples[samples.size() / 2], c.Level, 0.03f);
+        EXPECT_EQ(c.Monitor->GetDSPPlugins()->GetCount(), c.Level > 0.3f ? 1 : 0);
+        c.Output = nullptr;
+    }
 }
 
 TEST_F(WASAPIDevicesTest, SinksComingAndGoingWhileRunning)
