@@ -327,7 +327,7 @@ UNITS = [
     ('WheatstoneInterfaces', 'modules/WheatNet/Bindings', 'WheatNetBindings', 1),
     ('AxiaInterfaces', 'modules/Axia/Bindings', 'AxiaBindings', 1),
     ('NexusInterfaces', 'modules/Nexus/Bindings', 'NexusBindings', 1,
-     ['TNexusStationType', 'TNexusFixedField', 'TNexusMetadataSource', 'TNexusOption']),
+     ['TNexusStationType', 'TNexusFixedField', 'TNexusMetadataSource', 'TNexusOption', 'TNexusOptions']),
     # The library database's interfaces, after the core ones they name.
     ('DBInterfaces', 'scripting/bindings', 'Scripting', 2),
 ]
@@ -337,7 +337,9 @@ bound_before = set()
 def generate(unit, folder, library, PARTS, unit_enums=()):
     global includes
     includes = set()
-    script_enums.update(unit_enums)
+    # A unit's own types: its enumerations, and the set types over them.
+    for name in unit_enums:
+        (script_sets if find_set_alias(name)[0] else script_enums).add(name)
     pending = []
     allowed = closure(library)
     INTERFACES = open(os.path.join(src, folder, unit + '.list')).read().split()
