@@ -295,6 +295,7 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
     UpdateCaption();
     UpdateActions();
     UpdateStatusText();
+    DoLoadSkin();
     UpdatePreview();
     resize(1000, 700);
     if (Instance())

@@ -258,6 +258,10 @@ public:
     // its error comes back as "Error running script: %s".
     void RunScriptInteractive();
     void UpdateStatusText();
+    // The three trees' fonts and row heights and the playlist grid's options
+    // and columns from the skin (DBMainFormSkin.h); at creation and on every
+    // skin change.
+    void DoLoadSkin();
 
     // What libraries above the window add to it (pages): each runs
     // on every new window once it is built. Registered at program start.
@@ -292,6 +296,7 @@ protected:
     void closeEvent(QCloseEvent* iEvent) override;
     void hideEvent(QHideEvent* iEvent) override;
     void keyPressEvent(QKeyEvent* iEvent) override;
+    void LoadSkin() override { DoLoadSkin(); }
 
 private:
     TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* iDBAccess, bool iSubWindow);

@@ -103,6 +103,14 @@ TDBTextPlaylistTreeView::TDBTextPlaylistTreeView(QWidget* iOwner, IDBAccess* iDa
 
 TDBTextPlaylistTreeView::~TDBTextPlaylistTreeView() = default;
 
+void TDBTextPlaylistTreeView::SetIconColumn(int iColumn)
+{
+    if (iColumn == fIconColumn)
+        return;
+    fIconColumn = iColumn;
+    viewport()->update();
+}
+
 bool TDBTextPlaylistTreeView::IsOwnItem(const IPlaylistItem* iItem) const
 {
     return iItem && iItem->GetDatabase() == fDatabaseUniqueID;

@@ -39,6 +39,9 @@ public:
 
     IDBAccess* Database() const { return fDatabase.Get(); }
     int IconColumn() const { return fIconColumn; }
+    // The column of the item type (played, skipped) icon; columns 0 and
+    // Time keep their own icons before it.
+    void SetIconColumn(int iColumn);
 
     // The icon of a cell as a TDatabaseIcon ordinal, else -1; items of the
     // "itemtype" and "timing" collections come as cItemTypeIconBase and
