@@ -335,19 +335,14 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
             const uint64_t needed = (iFrames - result.Frames + kAlDecodeChunkFrames - 1) / kAlDecodeChunkFrames;
             const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(needed, fFillTarget - 1));
             // Offline: decode on this thread when no worker is at it, which
-            // spares the handoff between threads. Pulled directly, it fills
-            // the ring; in a mixer it decodes only what this pull needs and
-            // wakes the worker for the rest, which decodes while this thread
-            // mixes. Waiting instead (for a worker to be woken and to get a
-            // CPU) cost more than the decode itself on a busy machine.
-            if (fFillsOffline) {
-                const bool direct = AlRenderDepth() == 1;
-                if (Fill(direct ? UINT32_MAX : uint32_t(batch))) {
-                    if (!direct)
-                        TAlRuntime::Get()->Workers().Wake();
-                    continue;
-                }
-            }
+            // spares the handoff between threads. Pulled directly it fills
+            // the ring; in a mixer it decodes what this pull needs. Waking
+            // the worker instead and waiting for it (or waking it to decode
+            // on while this thread mixes) made a handoff of every few
+            // chunks, and on a busy machine each one cost more than the
+            // decode itself: the worker still fills the ring on its period.
+            if (fFillsOffline && Fill(AlRenderDepth() == 1 ? UINT32_MAX : uint32_t(batch)))
+                continue;
             // Else wait for a batch of chunks, not each single one, so
             // that the decoder and this thread do not switch per chunk.
             fWakeAt.store(read + batch, std::memory_order_seq_cst);
@@ -388,7 +383,9 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
             // asks for the refill once half the buffered audio is gone, so
             // a worker decodes while this thread mixes, not only after the
             // ring ran dry (the real-time path never wakes anyone).
-            if (!end && offline && fFillerIdle.load(std::memory_order_seq_cst) && write - (read + 1) <= fCapacity / 2)
+            // A stream this thread decodes itself is not handed over.
+            if (!end && offline && !fFillsOffline && fFillerIdle.load(std::memory_order_seq_cst)
+                && write - (read + 1) <= fCapacity / 2)
                 TAlRuntime::Get()->Workers().Wake();
             if (end) {
                 fEndedEpoch.store(fRenderEpoch, std::memory_order_release);
