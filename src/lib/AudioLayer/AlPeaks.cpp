@@ -12,14 +12,8 @@ inline uint32_t MagnitudeBits(float iSample) noexcept
     return bits > 0x7F800000u ? 0u : bits;
 }
 
-} // namespace
-
-// The baseline's SSE2 has no unsigned maximum and takes several
-// instructions for each; where the processor has AVX2 the loop runs as one
-// maximum over eight lanes (picked once, when the program loads).
 // render path
-__attribute__((target_clones("avx2", "default"))) void AlPeakLanes(const float* iSamples, size_t iCount,
-                                                                   uint32_t* ioLanes) noexcept
+inline void ScanLanes(const float* iSamples, size_t iCount, uint32_t* ioLanes) noexcept
 {
     uint32_t lanes[kAlPeakLanes];
     std::copy(ioLanes, ioLanes + kAlPeakLanes, lanes);
@@ -30,4 +24,38 @@ __attribute__((target_clones("avx2", "default"))) void AlPeakLanes(const float* 
     for (size_t i = whole; i < iCount; ++i)
         lanes[i % kAlPeakLanes] = std::max(lanes[i % kAlPeakLanes], MagnitudeBits(iSamples[i]));
     std::copy(lanes, lanes + kAlPeakLanes, ioLanes);
+}
+
+// The baseline's SSE2 has no unsigned maximum and takes several
+// instructions for each; with AVX2 the loop is one maximum over eight
+// lanes.
+// render path
+__attribute__((target("avx2"))) void ScanLanesAvx2(const float* iSamples, size_t iCount, uint32_t* ioLanes) noexcept
+{
+    ScanLanes(iSamples, iCount, ioLanes);
+}
+
+// render path
+void ScanLanesBaseline(const float* iSamples, size_t iCount, uint32_t* ioLanes) noexcept
+{
+    ScanLanes(iSamples, iCount, ioLanes);
+}
+
+// Looked up once when the library loads, long before any render (an
+// ifunc resolver would run before the sanitizers' runtimes are up).
+// control side
+const bool cHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+} // namespace
+
+// render path
+void AlPeakLanes(const float* iSamples, size_t iCount, uint32_t* ioLanes) noexcept
+{
+    if (cHasAvx2)
+        ScanLanesAvx2(iSamples, iCount, ioLanes);
+    else
+        ScanLanesBaseline(iSamples, iCount, ioLanes);
 }
