@@ -3,7 +3,8 @@
 // control in automation, with prebuffering on. The output mixer is pulled
 // like a device pulls, 4096 frames at a time; the clock follows the frames
 // rendered. The next item's start is planned on the frame of the playing
-// item's start-next point; a block ends one frame after that point, and
+// item's start-next point (the render waits for the plan, which in real
+// time comes long before the point); a block ends one frame after it, and
 // the benchmark waits there until the rules have confirmed the start, then
 // goes on.
 //
@@ -436,6 +437,12 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
                        && control->GetPlayerOfItem(items[next].Get()) < 0
                        && std::chrono::steady_clock::now() < openDeadline)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // In real time the rules plan the start on its frame long
+                // before the point; the render waits for the plan (a while
+                // at most) rather than race the rules' thread to the point.
+                while (!control->IsStartNextPlannedFor(items[next].Get())
+                       && std::chrono::steady_clock::now() < openDeadline)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
                 openWaitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
                 // What the prebuffer holds for it before its start.
                 const TRef<ISourceControl> prebuffered = control->GetSourceControl(control->IndexOf(items[next].Get()));

@@ -197,6 +197,10 @@ public:
     // How many rule loops have run since the control was made (for the
     // tests and benchmarks that watch what a change costs).
     quint64 RuleRunCount() const { return fRuleRuns.load(std::memory_order_acquire); }
+    // Whether the next start is planned on iItem's frame (or made there);
+    // takes the control's lock. An offline render, which outruns the rules
+    // by far, waits for the plan as real time would.
+    bool IsStartNextPlannedFor(IPlaylistItem* iItem) const;
 
 protected:
     ~TPlaybackControl() override;

@@ -673,6 +673,13 @@ bool TPlaybackControl::StartPlannedFor(IPlaylistItem* iItem) const
     return planned && planned->GetItem().Get() == iItem;
 }
 
+bool TPlaybackControl::IsStartNextPlannedFor(IPlaylistItem* iItem) const
+{
+    bool planned = false;
+    RunInRead([&] { planned = StartPlannedFor(iItem); });
+    return planned;
+}
+
 bool TPlaybackControl::StartedOnItsFrame(IPlaylistItem* iItem) const
 {
     return StartPlannedFor(iItem) && fStartNextPlan.PlannedNext()->GetIsPlaying();

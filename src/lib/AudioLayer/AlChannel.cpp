@@ -1,5 +1,6 @@
 #include "AudioLayer/AlChannel.h"
 
+#include "AudioLayer/AlPeaks.h"
 #include "AudioLayer/AlRuntime.h"
 
 #include <algorithm>
@@ -501,26 +502,11 @@ void TAlChannel::PublishRendered(const float* iBuffer, uint32_t iFrames, int64_t
     block.TimeNs = iStartNs;
     block.Rate = fRate;
     block.Channels = std::min(fChannels, kAlRenderedPeaks);
-    if (fChannels > 0 && kAlRenderedPeaks % fChannels == 0) {
-        // Every block of every channel passes here: the magnitudes' bit
-        // patterns (sign cleared) order as the magnitudes do, and their
-        // maximum over lanes of kAlRenderedPeaks samples (whole frames) is
-        // integer work the compiler does several lanes at a time. A NaN
-        // counts as silence, as std::max against it keeps the peak.
-        // control side
-        const auto magnitude = [](float iSample) {
-            const uint32_t bits = std::bit_cast<uint32_t>(iSample) & 0x7FFFFFFFu;
-            return bits > 0x7F800000u ? 0u : bits;
-        };
-        uint32_t lanes[kAlRenderedPeaks] = {};
-        const size_t samples = size_t(iFrames) * fChannels;
-        const size_t whole = samples / kAlRenderedPeaks * kAlRenderedPeaks;
-        for (size_t i = 0; i < whole; i += kAlRenderedPeaks)
-            for (uint32_t k = 0; k < kAlRenderedPeaks; ++k)
-                lanes[k] = std::max(lanes[k], magnitude(iBuffer[i + k]));
-        for (size_t i = whole; i < samples; ++i)
-            lanes[i % kAlRenderedPeaks] = std::max(lanes[i % kAlRenderedPeaks], magnitude(iBuffer[i]));
-        for (uint32_t k = 0; k < kAlRenderedPeaks; ++k)
+    if (fChannels > 0 && kAlPeakLanes % fChannels == 0) {
+        // Every block of every channel passes here: lanes of whole frames.
+        uint32_t lanes[kAlPeakLanes] = {};
+        AlPeakLanes(iBuffer, size_t(iFrames) * fChannels, lanes);
+        for (uint32_t k = 0; k < kAlPeakLanes; ++k)
             block.Peaks[k % fChannels] = std::max(block.Peaks[k % fChannels], std::bit_cast<float>(lanes[k]));
     } else {
         for (uint32_t f = 0; f < iFrames; ++f) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -204,6 +205,7 @@ TAlFileSink::TAlFileSink(TAlRef<TAlChannel> iChannel, std::string iPath, TAlSamp
 // control side
 TAlFileSink::~TAlFileSink()
 {
+    fWriter.reset();
     if (fFile) {
         std::fclose(fFile);
         std::remove(fPartPath.c_str());
@@ -216,10 +218,12 @@ TAlError TAlFileSink::Open()
     fFile = std::fopen(fPartPath.c_str(), "wb");
     if (!fFile)
         return aleCreate;
+    if (!WriteHeader())
+        return aleCreate;
     // An offline render writes hundreds of megabytes a few kilobytes a
-    // block: one write call per quarter megabyte instead of per block.
-    std::setvbuf(fFile, nullptr, _IOFBF, size_t(256) * 1024);
-    return WriteHeader() ? aleOk : aleCreate;
+    // block: they go out a megabyte a time, on the writer's thread.
+    fWriter = std::make_unique<TAlFileWriter>(fFile, fBuffer.size() * sizeof(float));
+    return aleOk;
 }
 
 // control side
@@ -267,17 +271,24 @@ int64_t TAlFileSink::Render(int64_t iFrames)
         const uint32_t wanted = static_cast<uint32_t>(std::min<int64_t>(kAlBlockFrames, iFrames - done));
         const TAlRenderResult result = fChannel->Pull(fBuffer.data(), wanted);
         const size_t samples = size_t(result.Frames) * channels;
-        size_t written;
-        if (fFormat == alsfFloat32) {
-            written = std::fwrite(fBuffer.data(), sizeof(float), samples, fFile);
-        } else {
-            fPcm.resize(samples);
-            for (size_t i = 0; i < samples; ++i)
-                fPcm[i] = Pcm16(fBuffer[i]);
-            written = std::fwrite(fPcm.data(), sizeof(int16_t), samples, fFile);
-        }
-        if (written != samples)
+        const size_t bytes = samples * (fFormat == alsfFloat32 ? sizeof(float) : sizeof(int16_t));
+        uint8_t* out = fWriter->Reserve(bytes);
+        if (!out)
             return -1;
+        if (fFormat == alsfFloat32) {
+            std::memcpy(out, fBuffer.data(), bytes);
+        } else {
+            int16_t pcm[kAlBlockFrames * 2];
+            // Converted a stretch at a time into an aligned scratch: the
+            // writer's piece may sit at any byte.
+            for (size_t first = 0; first < samples; first += std::size(pcm)) {
+                const size_t count = std::min(std::size(pcm), samples - first);
+                for (size_t i = 0; i < count; ++i)
+                    pcm[i] = Pcm16(fBuffer[first + i]);
+                std::memcpy(out + first * sizeof(int16_t), pcm, count * sizeof(int16_t));
+            }
+        }
+        fWriter->Commit(bytes);
         fFrames += result.Frames;
         done += result.Frames;
         if (result.Ended || result.Frames == 0)
@@ -291,7 +302,9 @@ TAlError TAlFileSink::Close()
 {
     if (!fFile)
         return aleHandle;
-    const bool ok = WriteHeader() && std::fflush(fFile) == 0;
+    const bool written = fWriter->Finish();
+    fWriter.reset();
+    const bool ok = written && WriteHeader() && std::fflush(fFile) == 0;
     const bool closed = std::fclose(fFile) == 0;
     fFile = nullptr;
     if (!ok || !closed || std::rename(fPartPath.c_str(), fPath.c_str()) != 0) {

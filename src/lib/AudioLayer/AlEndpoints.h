@@ -4,6 +4,7 @@
 // driver, and the WAV file sink.
 
 #include "AudioLayer/AlChannel.h"
+#include "AudioLayer/AlFileWriter.h"
 #include "AudioLayer/AudioEndpoint.h"
 
 #include <condition_variable>
@@ -101,7 +102,8 @@ private:
     const std::string fPartPath;
     const TAlSampleFormat fFormat;
     std::FILE* fFile = nullptr;
+    // The data's writes, off the rendering thread (made with the file).
+    std::unique_ptr<TAlFileWriter> fWriter;
     uint64_t fFrames = 0;
     std::vector<float> fBuffer;
-    std::vector<int16_t> fPcm;
 };

@@ -40,7 +40,7 @@ TAlDecodeFeeder::TAlDecodeFeeder(TAlDecodeStream* iStream) : fStream(iStream) {}
 // control side
 bool TAlDecodeFeeder::Fill()
 {
-    return fStream->Fill();
+    return fStream->Fill(UINT32_MAX);
 }
 
 // ---------------------------------------------------------------- decoded stream
@@ -159,17 +159,17 @@ bool TAlDecodeStream::Splice(uint64_t iWord, uint64_t iChunk, uint32_t iOffset, 
 }
 
 // control side
-bool TAlDecodeStream::Fill()
+bool TAlDecodeStream::Fill(uint32_t iMaxChunks)
 {
     if (fFillGate.exchange(true, std::memory_order_acquire))
         return false;
-    const bool worked = FillExclusive();
+    const bool worked = FillExclusive(iMaxChunks);
     fFillGate.store(false, std::memory_order_release);
     return worked;
 }
 
 // control side
-bool TAlDecodeStream::FillExclusive()
+bool TAlDecodeStream::FillExclusive(uint32_t iMaxChunks)
 {
     if (fClosed.load())
         return false;
@@ -198,7 +198,14 @@ bool TAlDecodeStream::FillExclusive()
         AlFutexWakeAll(fWriteSignal);
     }
     const uint32_t epoch = fProducerEpoch;
+    uint32_t produced = 0;
     for (int guard = 0; !fClosed.load() && guard < 1024; ++guard) {
+        if (produced >= iMaxChunks) {
+            // This filler stops here (an offline render that took what it
+            // needed): the worker may be woken for the rest.
+            fFillerIdle.store(true, std::memory_order_seq_cst);
+            break;
+        }
         const uint64_t write = fWrite.load(std::memory_order_relaxed);
         const uint64_t read = fRead.load(std::memory_order_acquire);
         // While an offline reader waits, or reads at all (it outruns real
@@ -243,6 +250,7 @@ bool TAlDecodeStream::FillExclusive()
             AlFutexWakeAll(fWriteSignal);
         fProducerEnd = end;
         worked = true;
+        ++produced;
         TakeMeta();
     }
     TakeMeta();
@@ -324,17 +332,19 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
                 result.Stalled = true;
                 break;
             }
-            // Offline and pulled directly: decode on this thread when no
-            // worker is at it, which spares the handoff between threads. A
-            // mixer's sources stay with the workers, which decode them side
-            // by side and, woken before the ring runs dry (below), while
-            // this thread mixes.
-            if (fFillsOffline && AlRenderDepth() == 1 && Fill())
+            const uint64_t needed = (iFrames - result.Frames + kAlDecodeChunkFrames - 1) / kAlDecodeChunkFrames;
+            const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(needed, fFillTarget - 1));
+            // Offline: decode on this thread when no worker is at it, which
+            // spares the handoff between threads. Pulled directly it fills
+            // the ring; in a mixer it decodes what this pull needs. Waking
+            // the worker instead and waiting for it (or waking it to decode
+            // on while this thread mixes) made a handoff of every few
+            // chunks, and on a busy machine each one cost more than the
+            // decode itself: the worker still fills the ring on its period.
+            if (fFillsOffline && Fill(AlRenderDepth() == 1 ? UINT32_MAX : uint32_t(batch)))
                 continue;
             // Else wait for a batch of chunks, not each single one, so
             // that the decoder and this thread do not switch per chunk.
-            const uint64_t needed = (iFrames - result.Frames + kAlDecodeChunkFrames - 1) / kAlDecodeChunkFrames;
-            const uint64_t batch = std::max<uint64_t>(1, std::min<uint64_t>(needed, fFillTarget - 1));
             fWakeAt.store(read + batch, std::memory_order_seq_cst);
             // The worker decodes on by itself unless it stopped at a full ring.
             fRead.store(read, std::memory_order_seq_cst);
@@ -373,7 +383,9 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
             // asks for the refill once half the buffered audio is gone, so
             // a worker decodes while this thread mixes, not only after the
             // ring ran dry (the real-time path never wakes anyone).
-            if (!end && offline && fFillerIdle.load(std::memory_order_seq_cst) && write - (read + 1) <= fCapacity / 2)
+            // A stream this thread decodes itself is not handed over.
+            if (!end && offline && !fFillsOffline && fFillerIdle.load(std::memory_order_seq_cst)
+                && write - (read + 1) <= fCapacity / 2)
                 TAlRuntime::Get()->Workers().Wake();
             if (end) {
                 fEndedEpoch.store(fRenderEpoch, std::memory_order_release);

@@ -41,10 +41,10 @@ public:
 
     // Starts decoding on a worker (iDedicated: on a thread of its own).
     void Start(bool iDedicated);
-    // Decodes what fits, unless another thread is at it; true when it did
-    // any work. Called by the worker, and by an offline render that would
-    // otherwise wait for it (see fFillsOffline).
-    bool Fill();
+    // Decodes what fits, at most iMaxChunks chunks, unless another thread
+    // is at it; true when it did any work. Called by the worker, and by an
+    // offline render that would otherwise wait for it (see fFillsOffline).
+    bool Fill(uint32_t iMaxChunks);
 
     void FillInfo(TAlChannelInfo& oInfo) const override;
     // Any thread.
@@ -95,7 +95,7 @@ private:
     }
     // render path
     TChunk& ChunkAt(uint64_t iIndex) noexcept { return fChunks[size_t(iIndex % fCapacity)]; }
-    bool FillExclusive();
+    bool FillExclusive(uint32_t iMaxChunks);
     uint32_t ReadChunk(float* oData, int64_t iStart, bool& oEnd, bool& oSourceEnd);
     void TakeMeta();
     TLoop CurrentLoop() const noexcept;

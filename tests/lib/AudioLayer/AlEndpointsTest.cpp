@@ -2,6 +2,7 @@
 
 #include "AudioLayer/AlTyped.h"
 
+#include "AudioLayer/AlFileWriter.h"
 #include "AudioLayer/AudioEndpoint.h"
 
 #include <atomic>
@@ -115,6 +116,85 @@ TEST_F(TAlEndpointsTest, Pcm16SinkRoundsAndClipsEachSampleAsLrintDoes)
         const int16_t expected = std::isnan(sample) ? 0 : int16_t(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
         EXPECT_EQ(written, expected) << f << ": " << sample;
     }
+}
+
+TEST_F(TAlEndpointsTest, ARenderOfSeveralMegabytesReachesTheFileWholeAndInOrder)
+{
+    // Every sample distinct (exact as a float), pulled in odd amounts, so a
+    // piece written twice, dropped or out of order shows.
+    struct TCounter {
+        static uint32_t Proc(TAlHandle, float* oBuffer, uint32_t iFrames, void* iUser)
+        {
+            auto* self = static_cast<TCounter*>(iUser);
+            for (uint32_t f = 0; f < iFrames; ++f)
+                oBuffer[f] = float(self->Next++);
+            return iFrames;
+        }
+        uint32_t Next = 0;
+    } counter;
+    const TAlHandle stream = AlStreamCreate(cRate, 1, 0, TCounter::Proc, &counter);
+    const std::string path = Path("counted.wav");
+    const TAlHandle sink = AlFileSinkCreate(stream, path);
+    ASSERT_NE(sink, 0u);
+    int64_t frames = 0;
+    for (const int64_t pull : {1, 1023, 4097, 1000000, 3, 777777})
+        frames += AlFileSinkRender(sink, pull);
+    ASSERT_EQ(frames, 1 + 1023 + 4097 + 1000000 + 3 + 777777);
+    ASSERT_TRUE(AlFileSinkClose(sink));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), size_t(frames) * 4);
+    const size_t header = bytes.size() - size_t(frames) * 4;
+    uint32_t dataBytes = 0;
+    std::memcpy(&dataBytes, bytes.data() + header - 4, 4);
+    EXPECT_EQ(dataBytes, uint32_t(frames) * 4);
+    size_t wrong = 0;
+    for (int64_t f = 0; f < frames; ++f) {
+        float sample = 0;
+        std::memcpy(&sample, bytes.data() + header + size_t(f) * 4, 4);
+        wrong += sample != float(f);
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(TAlEndpointsTest, AFailedWriteOfTheFileWriterReachesItsCaller)
+{
+    // A file that takes a megabyte and a half, then fails every write.
+    struct TLimited {
+        static ssize_t Write(void* iCookie, const char*, size_t iSize)
+        {
+            auto* self = static_cast<TLimited*>(iCookie);
+            if (self->Taken + iSize > self->Limit)
+                return 0;
+            self->Taken += iSize;
+            return ssize_t(iSize);
+        }
+        size_t Limit = (size_t(3) << 20) / 2;
+        size_t Taken = 0;
+    } limited;
+    cookie_io_functions_t functions{};
+    functions.write = TLimited::Write;
+    std::FILE* file = fopencookie(&limited, "w", functions);
+    ASSERT_NE(file, nullptr);
+    bool refused = false;
+    {
+        TAlFileWriter writer(file, 4096);
+        // At most a few pieces run ahead of the writes: the failure shows
+        // long before 16 MiB.
+        for (size_t offered = 0; offered < (size_t(16) << 20) && !refused; offered += 4096) {
+            uint8_t* room = writer.Reserve(4096);
+            refused = room == nullptr;
+            if (room) {
+                std::memset(room, 1, 4096);
+                writer.Commit(4096);
+            }
+        }
+        EXPECT_TRUE(writer.Failed());
+        EXPECT_FALSE(writer.Finish());
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_LE(limited.Taken, limited.Limit);
+    std::fclose(file);
 }
 
 TEST_F(TAlEndpointsTest, TheRenderClockHoldsEachChannelsPeakOfTheBlock)

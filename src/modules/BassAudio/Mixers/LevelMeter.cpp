@@ -1,5 +1,7 @@
 #include "LevelMeter.h"
 
+#include "AudioLayer/AlPeaks.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -21,16 +23,7 @@ void TBassLevelData::Setup(int iChannelCount, int iSampleRate)
 
 namespace {
 
-// A sample's magnitude as bits that order as the magnitudes do; a NaN
-// counts as silence (as std::max against it keeps the peak).
-// render path
-inline uint32_t MagnitudeBits(float iSample) noexcept
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(iSample) & 0x7FFFFFFFu;
-    return bits > 0x7F800000u ? 0u : bits;
-}
-
-constexpr int cLanes = 8;
+constexpr int cLanes = int(kAlPeakLanes);
 
 } // namespace
 
@@ -73,12 +66,7 @@ void TBassLevelData::Process(const float* iSamples, qsizetype iSampleCount) noex
             const qsizetype samples = frames * fChannelCount;
             const float* block = iSamples + s;
             uint32_t lanes[cLanes] = {};
-            const qsizetype whole = samples / cLanes * cLanes;
-            for (qsizetype i = 0; i < whole; i += cLanes)
-                for (int k = 0; k < cLanes; ++k)
-                    lanes[k] = std::max(lanes[k], MagnitudeBits(block[i + k]));
-            for (qsizetype i = whole; i < samples; ++i)
-                lanes[i % cLanes] = std::max(lanes[i % cLanes], MagnitudeBits(block[i]));
+            AlPeakLanes(block, size_t(samples), lanes);
             for (int k = 0; k < cLanes; ++k) {
                 float& peak = fTempLevels[static_cast<size_t>(k % fChannelCount)];
                 peak = std::max(peak, std::bit_cast<float>(lanes[k]));
