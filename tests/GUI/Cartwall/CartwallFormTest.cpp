@@ -487,6 +487,20 @@ TPaintedTab PaintedTab(TCartwallTabBar& iBar, int iIndex, const QColor& iText)
     return painted;
 }
 
+// The bar once the window shows its three tabs with the first active,
+// served for up to 30 s.
+bool ShowsThreeTabsFirstActive(TCartwallTabBar& iBar)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (iBar.count() != 3 || iBar.SelectedIndex() != 0) {
+        if (timer.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 void Hover(TCartwallTabBar& iBar, QEvent::Type iType, const QPoint& iPosition)
 {
     QHoverEvent event(iType, iPosition, iBar.mapToGlobal(iPosition), QPointF(-1, -1));
@@ -504,7 +518,7 @@ TEST_F(CartwallFormTest, TheTabsPaintTheSkinsColoursPerStateAndASkinWithoutThemK
         TTestCartwallForm& form = MakeForm();
         form.show();
         TCartwallTabBar& bar = *form.Tabs();
-        ASSERT_TRUE(WaitForGUI([&] { return bar.count() == 3 && bar.SelectedIndex() == 0; }));
+        ASSERT_TRUE(ShowsThreeTabsFirstActive(bar));
         const QColor white(Qt::white);
         const QColor black(Qt::black);
         const QColor gray(0x80, 0x80, 0x80);
@@ -541,7 +555,7 @@ TEST_F(CartwallFormTest, TheTabsPaintTheSkinsColoursPerStateAndASkinWithoutThemK
     TTestCartwallForm& form = MakeForm();
     form.show();
     TCartwallTabBar& bar = *form.Tabs();
-    ASSERT_TRUE(WaitForGUI([&] { return bar.count() == 3 && bar.SelectedIndex() == 0; }));
+    ASSERT_TRUE(ShowsThreeTabsFirstActive(bar));
     Hover(bar, QEvent::HoverEnter, bar.tabRect(1).center());
     EXPECT_EQ(bar.HotIndex(), 1);
 

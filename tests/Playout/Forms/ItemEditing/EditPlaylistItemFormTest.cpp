@@ -835,10 +835,21 @@ TEST_F(EditPlaylistItemFormTest, TheFileTaggerEmbedsTheEditorSavesIntoTheFileAnd
         handler->ReadKMDEx(parts, cues);
         return fresh->GetTitle();
     };
+    // Serves the GUI thread until iCondition holds; false after 30 s.
+    const auto waitFor = [](const std::function<bool()>& iCondition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!iCondition()) {
+            if (timer.elapsed() > 30000)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    };
     // Closed outside an event loop, an editor is freed when deferred
     // deletes are sent.
-    const auto freed = [](const QPointer<TEditPlaylistItemForm>& iEditor) {
-        return ProcessUntil([&] {
+    const auto freed = [&waitFor](const QPointer<TEditPlaylistItemForm>& iEditor) {
+        return waitFor([&] {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return iEditor.isNull();
         });
@@ -855,7 +866,7 @@ TEST_F(EditPlaylistItemFormTest, TheFileTaggerEmbedsTheEditorSavesIntoTheFileAnd
     EXPECT_EQ(editor->parentWidget(), form->RightPanel());
     EXPECT_FALSE(editor->isWindow()) << "no border of its own";
     EXPECT_EQ(editor->Item(), first.Get());
-    EXPECT_TRUE(ProcessUntil([&] { return editor->geometry() == form->RightPanel()->rect(); }))
+    EXPECT_TRUE(waitFor([&] { return editor->geometry() == form->RightPanel()->rect(); }))
         << "from the top-left corner, filling the panel";
 
     // OK writes the edits into the file and closes the editor.
