@@ -889,8 +889,7 @@ void TCartwallForm::LoadTabsSkin(const IConfigValues* iValues)
     colors.OutHot = color("ColorOutHot", line);
     colors.OutInActive = color("ColorOutInActive", line);
     fTabs->setFont(font);
-    if (height > 0)
-        fTabs->setFixedHeight(height);
+    fTabs->SetTabHeight(height);
     fTabs->SetColors(colors);
     // The strip beside the tabs (the add button's place) in the same colours.
     QPalette palette = fTabPanel->palette();

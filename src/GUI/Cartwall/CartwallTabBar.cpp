@@ -51,6 +51,23 @@ void TCartwallTabBar::SetColors(const TCartwallTabColors& iColors)
     update();
 }
 
+void TCartwallTabBar::SetTabHeight(int iHeight)
+{
+    if (iHeight <= 0)
+        return;
+    fTabHeight = iHeight;
+    setFixedHeight(iHeight);
+    updateGeometry();
+}
+
+QSize TCartwallTabBar::tabSizeHint(int iIndex) const
+{
+    QSize size = QTabBar::tabSizeHint(iIndex);
+    if (fTabHeight > 0)
+        size.setHeight(fTabHeight);
+    return size;
+}
+
 void TCartwallTabBar::SetHotIndex(int iIndex)
 {
     if (iIndex == fHotIndex)

@@ -49,6 +49,8 @@ public:
 
     void SetColors(const TCartwallTabColors& iColors);
     const TCartwallTabColors& Colors() const { return fColors; }
+    // A fixed height of the tabs and the bar; 0 leaves it to the style.
+    void SetTabHeight(int iHeight);
     // The tab under the mouse; -1 for none.
     int HotIndex() const { return fHotIndex; }
 
@@ -59,11 +61,13 @@ protected:
     void mousePressEvent(QMouseEvent* iEvent) override;
     void paintEvent(QPaintEvent* iEvent) override;
     void tabLayoutChange() override;
+    QSize tabSizeHint(int iIndex) const override;
 
 private:
     void SetHotIndex(int iIndex);
 
     bool fNoSelection = false;
     int fHotIndex = -1;
+    int fTabHeight = 0;
     TCartwallTabColors fColors;
 };

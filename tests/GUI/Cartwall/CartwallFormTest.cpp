@@ -542,7 +542,7 @@ TEST_F(CartwallFormTest, TheTabsPaintTheSkinsColoursPerStateAndASkinWithoutThemK
 
     QDir().mkpath(fInstance.GetConfigFolder());
     WriteFileBytes(QDir(fInstance.GetConfigFolder()).filePath(QStringLiteral("skin.ini")),
-                   "[Cartwall]\n"
+                   "[Cartwall]\nTabHeight=40\n"
                    "TabColorTabActive=#FF0000\nTabColorTabHot=#00FF00\nTabColorTabInActive=#0000FF\n"
                    "TabColorTxtActive=#FFFF00\nTabColorTxtHot=#00FFFF\nTabColorTxtInActive=#FF00FF\n"
                    "TabColorBrdActive=#800000\nTabColorBrdHot=#008000\nTabColorBrdInActive=#000080\n"
@@ -556,6 +556,8 @@ TEST_F(CartwallFormTest, TheTabsPaintTheSkinsColoursPerStateAndASkinWithoutThemK
     form.show();
     TCartwallTabBar& bar = *form.Tabs();
     ASSERT_TRUE(ShowsThreeTabsFirstActive(bar));
+    EXPECT_EQ(bar.height(), 40);
+    EXPECT_EQ(bar.tabRect(2).height(), 40) << "the tabs fill the fixed height";
     Hover(bar, QEvent::HoverEnter, bar.tabRect(1).center());
     EXPECT_EQ(bar.HotIndex(), 1);
 
