@@ -334,12 +334,13 @@ TEST_F(EncoderScriptTest, ScriptsDriveTheEncoderThroughItsTypesAndInterfaces)
         "  WriteLn(e.GetInputEnabled(eiMic), ' ', e.GetInputEnabled(eiLine), ' ', c.GetCustomCaption, ' ', l.GetPlaybackDevice);\n"
         "  c.SetCustomCaption('Booth');\n"
         "  e.SetOptions([eoLinkOnAir, eoPFLMute]);\n"
-        "  WriteLn(Ord(c.GetState) = Ord(ecsDisconnected), ' ', Ord(c.GetBus) = Ord(ebMain), ' ', eoPFLMute in e.GetOptions);\n"
+        "  WriteLn(Ord(c.GetState) = Ord(ecsDisconnected), ' ', Ord(c.GetBus) = Ord(ebMain), ' ', eoPFLMute in e.GetOptions,\n"
+        "          ' ', c.GetDSPPlugins.GetCount);\n"
         "  WriteLn(AllBassStreamingFormats, ' ', PlayerInputs, ' ', MicInputs, ' ', RecordInputs, ' ', MixerInputs, ' ',\n"
         "          MixerOutputs, ' ', DefaultEncoderOptions, ' ', cdECConnectionDetails, ' ', cdECBusAudioSink);\n"
         "end."));
     ASSERT_EQ(run.Error().toStdString(), "");
-    EXPECT_EQ(run.Output().toStdString(), "TRUE FALSE Studio NOAUDIO\nTRUE TRUE TRUE\n31 15 32 224 31 1 0 16388 131072\n");
+    EXPECT_EQ(run.Output().toStdString(), "TRUE FALSE Studio NOAUDIO\nTRUE TRUE TRUE 0\n31 15 32 224 31 1 0 16388 131072\n");
     EXPECT_TRUE(fEncoder->GetInputEnabled(eiMic));
     EXPECT_EQ(fLocal->GetCustomCaption(), QStringLiteral("Booth"));
     EXPECT_EQ(fEncoder->GetOptions(), (TEncoderOptions{eoLinkOnAir, eoPFLMute}));

@@ -127,6 +127,16 @@ QString DBLibraryStatusText(int iRowCount, int iSelectedCount, double iSelectedS
     return text;
 }
 
+QString DBPlaylistStatusText(int iCount, double iSeconds, int iSelectedCount, double iSelectedSeconds)
+{
+    const QString total = FormatHMS(qint64(iSeconds + 0.5));
+    if (iSelectedCount > 0)
+        return Tr("%1 items selected, %2, total %3")
+            .arg(iSelectedCount)
+            .arg(FormatHMS(qint64(iSelectedSeconds + 0.5)), total);
+    return Tr("%1 items, total %2").arg(iCount).arg(total);
+}
+
 QString DBInboxCaption(int iCount)
 {
     return iCount > 0 ? Tr("Inbox") + Tr(" (%1)").arg(iCount) : Tr("Inbox");
@@ -237,6 +247,14 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
                         *fPlaylistPage->Grid()->header(), QString());
     fPlaylistPage->AddViewEntries(fViewMenu);
     fPages->addTab(fPlaylistPage, Tr("Playlist"));
+    // The status text follows the tab, the grid's selection and its playlist.
+    connect(fPages, &QTabWidget::currentChanged, this, &TDBMainForm::UpdateStatusText);
+    TDBMainTextPlaylistTreeView* grid = fPlaylistPage->Grid();
+    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDBMainForm::UpdateStatusText);
+    connect(grid->Model(), &QAbstractItemModel::rowsInserted, this, &TDBMainForm::UpdateStatusText);
+    connect(grid->Model(), &QAbstractItemModel::rowsRemoved, this, &TDBMainForm::UpdateStatusText);
+    connect(grid->Model(), &QAbstractItemModel::modelReset, this, &TDBMainForm::UpdateStatusText);
+    connect(grid->Model(), &QAbstractItemModel::dataChanged, this, &TDBMainForm::UpdateStatusText);
     connect(fPlaylistPage->ImportMenu()->addAction(Tr("Playlist Contents...")), &QAction::triggered, this,
             [this] { Guarded([this] { ImportPlaylistContents(); }); });
     fPlaylistPage->ShowHour(TDateTime::Now());
@@ -285,6 +303,13 @@ TDBMainForm::TDBMainForm(QWidget* iOwner, IInstanceData* iInstance, IDBAccess* i
 
 TDBMainForm::~TDBMainForm()
 {
+    // The pages go after this body: their tab and model signals must not
+    // reach the status text of a half-destroyed window.
+    disconnect(fPages, nullptr, this, nullptr);
+    if (fPlaylistPage) {
+        disconnect(fPlaylistPage->Grid()->Model(), nullptr, this, nullptr);
+        disconnect(fPlaylistPage->Grid()->selectionModel(), nullptr, this, nullptr);
+    }
     WriteSettings();
     for (const QPointer<TDBSyncForm>& form : std::as_const(fSyncForms))
         if (form) {
@@ -930,6 +955,22 @@ void TDBMainForm::UpdateActions()
 
 void TDBMainForm::UpdateStatusText()
 {
+    if (fPlaylistPage && fPages->currentWidget() == fPlaylistPage) {
+        TDBMainTextPlaylistTreeView* grid = fPlaylistPage->Grid();
+        const IPlaylist* playlist = grid->Playlist();
+        int selectedCount = 0;
+        double selectedSeconds = 0;
+        for (const QModelIndex& row : grid->selectionModel()->selectedRows())
+            if (const TListTreeNode* node = grid->Model()->NodeOf(row))
+                if (const TRef<IPlaylistItem> item = Query<IPlaylistItem>(node->Item.Get())) {
+                    ++selectedCount;
+                    selectedSeconds += item->GetEffectivePlaybackDuration();
+                }
+        fStatusLabel->setText(DBPlaylistStatusText(playlist ? playlist->GetCount() : 0,
+                                                   playlist ? playlist->GetEffectiveDuration() : 0, selectedCount,
+                                                   selectedSeconds));
+        return;
+    }
     const QList<int> selected = fItemList->SelectedRows();
     fStatusLabel->setText(DBLibraryStatusText(fItemList->RowCount(), int(selected.size()),
                                               selected.isEmpty() ? 0 : fItemList->GetSelectionEffectiveDuration()));
@@ -1367,9 +1408,15 @@ void TDBMainForm::ExportEntireLibrary()
     const TRef<IDBLibrarySettingsExporter> exporter = ChooseExporter(settings);
     if (!exporter)
         return;
+    const bool byIDs = fDBAccess->GetCapabilities().Contains(dbcReturnIDs);
+    const QString title = Tr("Export Library");
+    // Fetching and exporting are two steps of a window that stays open.
     const TRef<IProgressIndicator> progress =
-        MakeRef<TProgressFormIndicator>(this, false, acAlways, Tr("Export Library"), fContext.Get(), Instance());
-    if (fDBAccess->GetCapabilities().Contains(dbcReturnIDs)) {
+        Hooks.CreateProgressWindow
+            ? Hooks.CreateProgressWindow(title)
+            : TRef<IProgressIndicator>(MakeRef<TProgressFormIndicator>(this, !byIDs, byIDs ? acAlways : acNever, title,
+                                                                       fContext.Get(), Instance()));
+    if (byIDs) {
         const TRef<IStrings> parameters = MakeRef<TStringsAdapter>();
         parameters->SetValue(QStringLiteral("return"), QStringLiteral("ids"));
         const TRef<IPersistentStorage> reply = fDBAccess->ProcessRequestForStation(
@@ -1390,8 +1437,11 @@ void TDBMainForm::ExportEntireLibrary()
         exporter->ExportItemsByID(fDBAccess.Get(), ids.Get(), progress.Get(), settings.Get());
         return;
     }
-    const TRef<IPersistentArray> items = Access().GetPlaylistItemDataAll(false, progress.Get());
-    exporter->ExportItems(fDBAccess.Get(), items.Get(), progress.Get(), settings.Get());
+    const TRef<IProgressIndicatorAccess> steps = progress->StartProgress();
+    const TRef<IPersistentArray> items = Access().GetPlaylistItemDataAll(
+        false, steps->CreateProgressIndicator(Tr("Fetching list..."), false, acAlways).Get());
+    exporter->ExportItems(fDBAccess.Get(), items.Get(),
+                          steps->CreateProgressIndicator(Tr("Exporting..."), false, acAlways).Get(), settings.Get());
 }
 
 void TDBMainForm::ExportRows(const QList<int>& iRows)

@@ -73,6 +73,9 @@ QString DBMainFormCaption(const QString& iInstanceName, const QString& iDatabase
                           const QString& iStationName);
 // Status panel text of the Library tab.
 QString DBLibraryStatusText(int iRowCount, int iSelectedCount, double iSelectedSeconds);
+// The Playlist tab's: the hour's count and duration, or the selection's and
+// the hour's duration.
+QString DBPlaylistStatusText(int iCount, double iSeconds, int iSelectedCount, double iSelectedSeconds);
 // "Inbox", or "Inbox (n)" with files waiting.
 QString DBInboxCaption(int iCount);
 
@@ -125,6 +128,8 @@ public:
         std::function<QString(const QString& iProposedName)> AskCopyName;
         // "Select Export Format": the chosen index, -1 for Cancel.
         std::function<int(const QStringList& iFormats, int iSelected)> ChooseExportFormat;
+        // The progress window of "Export Entire Library..."; a progress form by default.
+        std::function<TRef<IProgressIndicator>(const QString& iTitle)> CreateProgressWindow;
         // Runs the voice-track recorder ("VT OPEN"); the Playlist tab's by default.
         std::function<void()> RunVoiceTrack;
         // The script "Run Script..." runs, empty for Cancel.

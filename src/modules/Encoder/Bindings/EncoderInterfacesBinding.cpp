@@ -1,6 +1,7 @@
 #include "modules/Encoder/Bindings/EncoderInterfacesBinding.h"
 
 #include "Foundation/Exceptions.h"
+#include "modules/BassAudio/DSP/DSPPluginIntf.h"
 #include "modules/BassAudio/Encoding/FileEncoderIntf.h"
 #include "modules/Encoder/AircheckEncoderConnection.h"
 #include "modules/Encoder/BassStreamingEncoder.h"
@@ -167,7 +168,9 @@ void DeclareConnection(TDeclarer& d)
     });
     d.Integer<I>(QStringLiteral("Samplerate"), &I::GetSamplerate, &I::SetSamplerate, false);
     d.Enum<I, TEncoderBus>(QStringLiteral("Bus"), QStringLiteral("TEncoderBus"), &I::GetBus, &I::SetBus);
-    d.Placeholder();  // GetDSPPlugins: the DSP chains are the engine's
+    d.Method(QStringLiteral("Function GetDSPPlugins : IDSPPluginList"), [](TPSCallArgs& a) {
+        return TPSValue::Intf(TRef<IInterface>(SelfAs<I>(a)->GetDSPPlugins().Get()));
+    });
     d.Method(QStringLiteral("Function GetState : TEncoderConnectionState"),
              [](TPSCallArgs& a) { return TPSValue::Int(SelfAs<I>(a)->GetState()); });
     d.Method(QStringLiteral("Function HasListeners : boolean"),

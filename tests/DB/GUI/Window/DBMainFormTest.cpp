@@ -29,6 +29,7 @@
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "Foundation/Exceptions.h"
 #include "Foundation/FileTools.h"
+#include "Foundation/ProgressIndicator.h"
 #include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
 #include "Remotes/Core/RemoteController.h"
 #include "Remotes/Network/TCPServerRemote.h"
@@ -366,6 +367,40 @@ TEST_F(DBMainFormTest, StatusTextCountsRowsAndTheProgressTakesItsPlace)
     }
     EXPECT_EQ(form->StatusLabel()->text(), QStringLiteral("3 items"));
     EXPECT_TRUE(form->isEnabled());
+}
+
+TEST_F(DBMainFormTest, ThePlaylistTabsStatusTextCountsTheHourAndItsSelection)
+{
+    const struct
+    {
+        int Count;
+        double Seconds;
+        int SelectedCount;
+        double SelectedSeconds;
+        const char* Text;
+    } cases[] = {{0, 0, 0, 0, "0 items, total 00:00:00"},
+                 {4, 3725, 0, 0, "4 items, total 01:02:05"},
+                 {4, 3725, 1, 59.6, "1 items selected, 00:01:00, total 01:02:05"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DBPlaylistStatusText(c.Count, c.Seconds, c.SelectedCount, c.SelectedSeconds).toStdString(), c.Text);
+
+    const auto form = Open();
+    ShowRows(*form, {"1", "2", "3"});
+    form->ItemList()->clearSelection();
+    TDBPlaylistPage* page = form->PlaylistPage();
+    for (const double duration : {60.0, 30.0}) {
+        const TRef<IPlaylistItem> item = fEnvironment.Create(QStringLiteral("Break"));
+        item->SetDuration(duration);
+        page->Editor().Content()->Add(item.Get());
+    }
+    page->Grid()->SyncNodes();
+    page->Grid()->clearSelection();
+    form->Pages()->setCurrentWidget(page);
+    EXPECT_EQ(form->StatusLabel()->text().toStdString(), "2 items, total 00:01:30");
+    page->Grid()->selectAll();
+    EXPECT_EQ(form->StatusLabel()->text().toStdString(), "2 items selected, 00:01:30, total 00:01:30");
+    form->Pages()->setCurrentIndex(0);
+    EXPECT_EQ(form->StatusLabel()->text().toStdString(), "3 items");
 }
 
 TEST_F(DBMainFormTest, EscapeKeepsTheWindowAndClosingOrTheSessionsEndClosesIt)
@@ -820,6 +855,21 @@ protected:
     ~TRecordingExporter() override = default;
 };
 
+// Records the titles of a progress window and of its steps.
+class TStepRecordingProgress final : public TDummyProgressIndicator
+{
+public:
+    explicit TStepRecordingProgress(QStringList& ioTitles) : fTitles(ioTitles) {}
+    TRef<IProgressIndicator> CreateProgressIndicator(const QString& iTitle, bool, TAutoClose) override
+    {
+        fTitles << iTitle;
+        return MakeRef<TDummyProgressIndicator>();
+    }
+
+private:
+    QStringList& fTitles;
+};
+
 } // namespace
 
 KV_DEFINE_CLASS(TRecordingExporter, [](TClassInfoBuilder<TRecordingExporter>& b) {
@@ -862,11 +912,18 @@ TEST_F(DBMainFormTest, ExportsGoThroughTheChosenFormatWhoseSettingsAreKept)
     EXPECT_TRUE(TRecordingExporter::Exported.isEmpty());
     form->ExportCurrentView();
     EXPECT_EQ(TRecordingExporter::Exported, (QStringList{"1", "2"}));
-    // The entire library is read from the database, not from the list.
+    // The entire library is read from the database, not from the list, in
+    // two steps of one window.
+    QStringList progress;
+    form->Hooks.CreateProgressWindow = [&](const QString& iTitle) -> TRef<IProgressIndicator> {
+        progress << iTitle;
+        return MakeRef<TStepRecordingProgress>(progress);
+    };
     fAccess->Requests.clear();
     TRecordingExporter::Exported.clear();
     form->ExportEntireLibrary();
     EXPECT_TRUE(TRecordingExporter::Exported.isEmpty());
+    EXPECT_EQ(progress, (QStringList{"Export Library", "Fetching list...", "Exporting..."}));
     ASSERT_FALSE(fAccess->Requests.isEmpty());
     EXPECT_TRUE(fAccess->Requests.first().startsWith(QStringLiteral("GET /items"))) << fAccess->Requests.first().toStdString();
     // Cancel in the format choice.
