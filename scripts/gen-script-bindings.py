@@ -9,9 +9,9 @@
 # subsystem, by hand; its test lets that list only shrink). The script
 # prints the names it found no declaration for.
 #
-# Methods that need more than a plain conversion are written by hand in
-# KestrovaInterfacesBinding.cpp and named in OVERRIDES: the generated row
-# then calls the hand-written routine.
+# Methods that need more than a plain conversion are written by hand beside
+# the unit's binding and named in the unit's overrides list (OVERRIDES
+# below): the generated row then calls the hand-written routine.
 #
 # Usage: scripts/gen-script-bindings.py   (rewrites the generated files)
 import os
@@ -25,16 +25,20 @@ out_dir = os.path.join(src, 'scripting', 'bindings')
 # The bound interfaces, in registration order (parents first).
 
 # Hand-written rows: (interface, method) -> name of a TPSNativeRoutine factory
-# in KestrovaInterfacesBinding.cpp, with the header it registers.
+# declared in the unit's binding header, with the header it registers. Each
+# unit's folder may hold <unit>Overrides.list, lines "Interface.Method |
+# routine | script header".
 OVERRIDES = {}
-overrides_file = os.path.join(out_dir, 'KestrovaInterfacesOverrides.list')
-if os.path.exists(overrides_file):
-    for line in open(overrides_file):
-        line = line.strip()
-        if not line or line.startswith('#'):
-            continue
-        key, routine, header = [p.strip() for p in line.split('|', 2)]
-        OVERRIDES[key] = (routine, header)
+
+
+def load_overrides(path):
+    if os.path.exists(path):
+        for line in open(path):
+            line = line.strip()
+            if not line or line.startswith('#'):
+                continue
+            key, routine, header = [p.strip() for p in line.split('|', 2)]
+            OVERRIDES[key] = (routine, header)
 
 all_files = []
 for dirpath, _, files in os.walk(src):
@@ -148,6 +152,8 @@ SCALARS = {
     'TTimeValue': 'TTimeValue', 'TDateTime': 'TDateTime', 'TObjectID': 'TObjectID', 'TColor': 'integer',
     'QVariant': 'Variant', 'QByteArray': 'RawByteString', 'quint8': 'byte', 'qint16': 'smallint',
     'TMessageType': 'TMessageType', 'TEnvelopeValue': 'TEnvelopeValue', 'TMessageHandle': 'TMessageHandle',
+    # The engine library's record X, Y.
+    'QPoint': 'TPoint',
 }
 
 
@@ -321,7 +327,7 @@ UNITS = [
     ('WheatstoneInterfaces', 'modules/WheatNet/Bindings', 'WheatNetBindings', 1),
     ('AxiaInterfaces', 'modules/Axia/Bindings', 'AxiaBindings', 1),
     ('NexusInterfaces', 'modules/Nexus/Bindings', 'NexusBindings', 1,
-     ['TNexusStationType', 'TNexusFixedField', 'TNexusMetadataSource', 'TNexusOption']),
+     ['TNexusStationType', 'TNexusFixedField', 'TNexusMetadataSource', 'TNexusOption', 'TNexusOptions']),
     # The library database's interfaces, after the core ones they name.
     ('DBInterfaces', 'scripting/bindings', 'Scripting', 2),
 ]
@@ -331,10 +337,13 @@ bound_before = set()
 def generate(unit, folder, library, PARTS, unit_enums=()):
     global includes
     includes = set()
-    script_enums.update(unit_enums)
+    # A unit's own types: its enumerations, and the set types over them.
+    for name in unit_enums:
+        (script_sets if find_set_alias(name)[0] else script_enums).add(name)
     pending = []
     allowed = closure(library)
     INTERFACES = open(os.path.join(src, folder, unit + '.list')).read().split()
+    load_overrides(os.path.join(src, folder, unit + 'Overrides.list'))
     out_dir = os.path.join(src, folder)
     tables = []
     bound = set(utility) | bound_before

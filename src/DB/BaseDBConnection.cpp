@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -449,6 +450,38 @@ void TBaseDBConnection::FillDatabaseTree(IDatabaseTree* iTree, quint32 iParent, 
     TLibraryBrowseTree tree(this, access.Get(), GetDefaultStation(), fAdvertisingModuleAvailable,
                             Instance()->GetStandardAttributes());
     tree.Fill(iTree, iParent, iParentData);
+}
+
+QList<TRef<IPlaylistItem>> TBaseDBConnection::CreatePlaylistItems(const QStringList& iIDs)
+{
+    // Requests of a bounded size: a remote library gets the IDs in its URL.
+    constexpr qsizetype cChunk = 500;
+    QList<TRef<IPlaylistItem>> result(iIDs.size());
+    if (iIDs.isEmpty())
+        return result;
+    const TRef<IDBAccess> access = GetCurrentAccess();
+    for (qsizetype start = 0; start < iIDs.size(); start += cChunk) {
+        const QStringList chunk = iIDs.mid(start, cChunk);
+        const TRef<IStrings> parameters = MakeRef<TStringsAdapter>(
+            QStringList{QStringLiteral("ids=") + chunk.join(u','), QStringLiteral("icons=true")});
+        const TRef<IPersistentStorage> reply = access->ProcessRequestForStation(
+            QStringLiteral("GET"), QStringLiteral("/items"), GetDefaultStation(), parameters.Get(), nullptr, nullptr);
+        if (!reply || reply->GetType() != ptArray)
+            continue;
+        // An ID asked for twice gets an item of its own in each place.
+        QHash<QString, QList<qsizetype>> places;
+        for (qsizetype index = 0; index < chunk.size(); ++index)
+            places[chunk[index]].append(start + index);
+        const TRef<IPersistentArray> objects = reply->AsArray();
+        for (int index = 0; index < objects->GetCount(); ++index) {
+            const TRef<IPersistentObject> object = Query<IPersistentObject>(objects->GetItem(index).Get());
+            if (!object)
+                continue;
+            for (const qsizetype place : places.value(object->FindString(QStringLiteral("DatabaseID"), {})))
+                result[place] = access->DeserializePlaylistItem(object.Get());
+        }
+    }
+    return result;
 }
 
 TDatabaseCapabilities TBaseDBConnection::GetCapabilities() const

@@ -22,6 +22,7 @@
 #include "DB/BaseDatabase.h"
 #include "DB/DBAccess.h"
 #include "DB/DBAccessIntf.h"
+#include "DB/DatabaseItemBatchIntf.h"
 #include "DB/DBOptionTypes.h"
 #include "DB/DBTypes.h"
 #include "Foundation/SimpleThread.h"
@@ -55,7 +56,7 @@ inline const TDBOptions cDefaultDBOptions{dboDatabaseButtonInPlayoutWindow, dboT
                                           dboDisableLoggingOffAir,          dboImportVoiceTracks,
                                           dboPersistentSQLConnection,       dboAllowScripts};
 
-class TBaseDBConnection : public TBaseDatabase, public virtual IDBConnection
+class TBaseDBConnection : public TBaseDatabase, public virtual IDBConnection, public virtual IDatabaseItemBatch
 {
     KV_CLASS(TBaseDBConnection, TBaseDatabase)
 
@@ -120,6 +121,8 @@ public:
     // one of this database updated.
     void SavePlaylistItem(IPlaylistItem* iItem) override;
     void FillDatabaseTree(IDatabaseTree* iTree, quint32 iParent, const TDatabaseNodeData& iParentData) override;
+    // One list request for all of them, as a folder's items are listed.
+    QList<TRef<IPlaylistItem>> CreatePlaylistItems(const QStringList& iIDs) override;
     TDatabaseCapabilities GetCapabilities() const override;
     TRef<IPlaylistItem> ReverseLookup(const QString& iFilename) override;
     // Disconnected: "Master Playlist" and "Category 1" to "Category 64".

@@ -166,20 +166,24 @@ void TLibraryBrowseTree::AddFolderNodes(IDatabaseTree* iTree, quint32 iParent, c
 void TLibraryBrowseTree::AddItemNodes(IDatabaseTree* iTree, quint32 iParent, QStringList iParameters,
                                       bool iWithArtist)
 {
-    iParameters.append(QStringLiteral("icons=true"));
+    // The summaries give what a node shows; the full items are made only
+    // for what a drag or the item dialog takes (IDatabaseItemBatch), not
+    // for every row of a folder that may hold thousands.
+    iParameters.append(QStringLiteral("return=summary"));
     const TRef<IPersistentArray> items = ArrayOf(Get(QStringLiteral("/items"), iParameters));
+    const QString cTitle = QStringLiteral("Title");
+    const QString cArtist = QStringLiteral("Artist");
+    const QString cDuration = QStringLiteral("Duration");
+    const QString cDatabaseID = QStringLiteral("DatabaseID");
     for (int i = 0; i < items->GetCount(); ++i) {
         const TRef<IPersistentStorage> entry = items->GetItem(i);
         if (entry->GetType() != ptObject)
             continue;
         const TRef<IPersistentObject> object = entry->AsObject();
-        const QString title = object->FindString(QStringLiteral("Title"), {});
-        const QString caption =
-            iWithArtist ? QStringLiteral("%1 - %2").arg(object->FindString(QStringLiteral("Artist"), {}), title) : title;
-        const TRef<IPlaylistItem> item = fAccess->DeserializePlaylistItem(object.Get());
-        iTree->AddNode(iParent, fDatabase, cDatabaseTreeItemNode, caption, false,
-                       object->FindNumber(QStringLiteral("Duration"), 0), object->FindString(QStringLiteral("DatabaseID"), {}),
-                       QString(), 0, item.Get());
+        const QString title = object->FindString(cTitle, {});
+        const QString caption = iWithArtist ? object->FindString(cArtist, {}) + QStringLiteral(" - ") + title : title;
+        iTree->AddNode(iParent, fDatabase, cDatabaseTreeItemNode, caption, false, object->FindNumber(cDuration, 0),
+                       object->FindString(cDatabaseID, {}), QString(), 0, nullptr);
     }
 }
 

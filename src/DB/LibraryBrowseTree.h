@@ -7,7 +7,9 @@
 // types, attribute values grouped by date, campaigns and finally item
 // leaves. Everything is read with GET requests through the connection's
 // current access for its default station; every node added names the
-// connection as its database.
+// connection as its database. Item leaves hold their summary's caption,
+// duration and ID but no item: the connection makes the full items when
+// they are taken (IDatabaseItemBatch).
 //
 // Node types (TDatabaseTreeNodeType) of library connections: 0 the database,
 // 1 an item, and the values of TLibraryBrowseNodeType below. Request errors

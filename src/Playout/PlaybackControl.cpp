@@ -71,7 +71,7 @@ TRef<ISourceControl> TPlaybackControlItemMetadata::GetSourceControl() const
 
 void TPlaybackControlItemMetadata::SetSourceControl(ISourceControl* iValue)
 {
-    LockedWrite(fSourceControl, TRef<ISourceControl>(iValue), cdMDGeneral);
+    LockedWrite(fSourceControl, TRef<ISourceControl>(iValue), cdMDSourceControl);
 }
 
 // ---- TPlaybackControl: creation and destruction ----
@@ -427,6 +427,9 @@ void TPlaybackControl::ItemAdded(IInterface* iItem, IInterface* iMetadata, int i
 {
     TPlaylist::ItemAdded(iItem, iMetadata, iIndex);
     ++fEntryChanges;
+    // The steps run after an addition read this padding.
+    if (IPlaylistItem* item = InterfaceQuery::Cast<IPlaylistItem>(iItem))
+        fRulePaddings.insert(item->GetObjectID(), item->GetPadding());
     if (fToRecycleBin) {
         const int recycled = fToRecycleBin->IndexOf(iItem);
         if (recycled >= 0)
@@ -448,8 +451,10 @@ bool TPlaybackControl::CanDelete(IInterface* iItem, IInterface* iMetadata, int i
 void TPlaybackControl::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     ++fEntryChanges;
-    if (const IPlaylistItem* item = InterfaceQuery::Cast<IPlaylistItem>(iItem))
+    if (const IPlaylistItem* item = InterfaceQuery::Cast<IPlaylistItem>(iItem)) {
         fRuleInputHashes.remove(item->GetObjectID());
+        fRulePaddings.remove(item->GetObjectID());
+    }
     // An item taken out of the playlist is left as it was: an analysis
     // still to fill it is called off.
     if (IPendingItemWorkHolder* pending = InterfaceQuery::Cast<IPendingItemWorkHolder>(iItem))
@@ -485,8 +490,23 @@ TPlaybackControl::TChangeReach TPlaybackControl::ChangeReachesRuleSteps(quint32 
     // stored form) tells apart.
     constexpr quint32 cTimingOnly = cdPIPositionValue;
     constexpr quint32 cLeftOutGroups = pidTitle | pidArtist | pidComment | pidColor | pidIcon | pidCueMarkers;
-    if (!iItem || (iChanges & ~(cShownOnly | cTimingOnly)) != 0) {
-        fRuleInputHashes.remove(iItem ? iItem->GetObjectID() : 0);
+    if (!iItem)
+        return crAllSteps;
+    // The padding as every step that runs after this change reads it.
+    const double padding = iItem->GetPadding();
+    const auto noted = fRulePaddings.find(iItem->GetObjectID());
+    const bool samePadding = noted != fRulePaddings.end() && *noted == padding;
+    fRulePaddings.insert(iItem->GetObjectID(), padding);
+    if ((iChanges & ~(cShownOnly | cTimingOnly)) != 0) {
+        fRuleInputHashes.remove(iItem->GetObjectID());
+        return crAllSteps;
+    }
+    // Cue points or the padding alone: the padding tells them apart, no
+    // stored form is needed (an item's first cue edit is no exception).
+    if (iChanges == cTimingOnly) {
+        if (samePadding)
+            return crTimedSteps;
+        fRuleInputHashes.remove(iItem->GetObjectID());
         return crAllSteps;
     }
     const TRef<ISerializable> serializable = Query<ISerializable>(iItem);
@@ -505,6 +525,15 @@ TPlaybackControl::TChangeReach TPlaybackControl::ChangeReachesRuleSteps(quint32 
     if (reaches)
         return crAllSteps;
     return (iChanges & cTimingOnly) != 0 ? crTimedSteps : crNoStep;
+}
+
+void TPlaybackControl::SourceControlArrived(TObjectID iItemID)
+{
+    // The views hear of it as of a change of the item. The rules are told
+    // by the metadata's own change (cdMDSourceControl): the item itself is
+    // as it was, so the form noted of it stays and its next cue edit still
+    // reaches only the steps that read the times.
+    TPlaylist::ItemChanged(cdPIUnknown, iItemID);
 }
 
 void TPlaybackControl::ItemChanged(quint32 iChanges, TObjectID iItemID)
@@ -537,8 +566,12 @@ void TPlaybackControl::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjec
 {
     if (CalculatingTimes() || (iChanges & ~cdMDStatus) == 0)
         ++fTimesSerial;
+    else if ((iChanges & ~(cdMDStatus | cdMDSourceControl)) == 0)
+        ++fSourceControlSerial;
     else
         ++fContentSerial;
+    if ((iChanges & cdMDSourceControl) != 0 && !fNotingSourceControl)
+        fPrebufferedItemsKnown = false;
     TPlaylist::MetadataChanged(iChanges, iBroadcast, iMetadataID);
 }
 
@@ -569,7 +602,10 @@ quint64 TPlaybackControl::RuleStepKey(bool iWithTimes) const
 
 bool TPlaybackControl::RuleStepDue(TRuleStep iStep, bool iWithTimes)
 {
-    const quint64 key = RuleStepKey(iWithTimes);
+    quint64 key = RuleStepKey(iWithTimes);
+    // Which items hold a prebuffered source control only the prerolls read.
+    if (iStep == rsNextItemPrerolls)
+        key = std::max<quint64>((key ^ fSourceControlSerial) * 1099511628211ull, 1);
     if (fRuleStepKeys[size_t(iStep)] == key)
         return false;
     fRuleStepKeys[size_t(iStep)] = key;
@@ -608,6 +644,27 @@ TItemPlaybackInfo TPlaybackControl::DoGetItemPlaybackInfo(int iIndex) const
     return info;
 }
 
+void TPlaybackControl::DoGetPlayingItems(std::vector<TPlayingItem>& oItems) const
+{
+    oItems.clear();
+    // As DoGetItemPlaybackInfo: the first player that holds an item tells.
+    std::vector<const IPlaylistItem*> held;
+    for (const auto& player : fPlayer) {
+        const IPlaylistItem* item = player->HeldItem();
+        if (!item || std::find(held.begin(), held.end(), item) != held.end())
+            continue;
+        held.push_back(item);
+        const TPlayerState state = player->GetState();
+        if (state != psPlaying && state != psFading)
+            continue;
+        TPlayingItem playing{item, {}};
+        playing.Info.IsPlaying = true;
+        if (const TRef<ISourceControl> control = player->GetOnAirSourceControl())
+            playing.Info.StartPosition = control->GetStartPosition();
+        oItems.push_back(playing);
+    }
+}
+
 TBacktimingOptions TPlaybackControl::DoGetBacktimingOptions() const
 {
     TBacktimingOptions options;
@@ -627,10 +684,12 @@ TDateTime TPlaybackControl::GetCalculationBaseTime() const
 
 void TPlaybackControl::CalculateTimes(TDateTime iBaseTime)
 {
+    const quint64 countsRun = CalculatedCountsRun();
     TPlaylist::CalculateTimes(iBaseTime);
     // What the quiet end would calculate again while nothing changes; a
     // rule run starts without one, so a reader's between runs counts for none.
     fPassTimesKey = RuleStepKey(true);
+    fCalculatedCountsKey = CalculatedCountsRun() != countsRun ? fPassTimesKey : 0;
     // A fixed time is placed from now, and what follows it counts down to
     // now (the remaining duration): those times follow the clock too.
     const bool fixedTimePlaced = GetNextFixedTime().Value() > 0.0;
@@ -698,8 +757,20 @@ void TPlaybackControl::DropPrebufferedSourceControl(int iIndex)
     if (const TRef<ISourceControl> control = metadata->GetSourceControl()) {
         if (MessageQueue())
             MessageQueue()->EndObserve(control.Get());
-        metadata->SetSourceControl(nullptr);
+        SetSourceControlOf(iIndex, nullptr);
     }
+}
+
+void TPlaybackControl::SetSourceControlOf(int iIndex, ISourceControl* iControl)
+{
+    struct TNoting
+    {
+        bool& Flag;
+        ~TNoting() { Flag = false; }
+    } noting{fNotingSourceControl};
+    fNotingSourceControl = true;
+    MetadataAt(iIndex)->SetSourceControl(iControl);
+    NoteSourceControlOf(iIndex, iControl != nullptr);
 }
 
 void TPlaybackControl::SetState(int iIndex, TPlaylistItemState iState)

@@ -34,6 +34,7 @@
 #include "Playout/SourceControlIntf.h"
 #include "Playout/StartNextPlan.h"
 
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -225,6 +226,7 @@ protected:
     void CalculatedStatusChanged(std::vector<TObjectID> iItems, QList<TObjectID> iSingles) override;
     // ---- what the time calculation reads ----
     TItemPlaybackInfo DoGetItemPlaybackInfo(int iIndex) const override;
+    void DoGetPlayingItems(std::vector<TPlayingItem>& oItems) const override;
     TBacktimingOptions DoGetBacktimingOptions() const override;
     TDateTime GetCalculationBaseTime() const override;
     // Notes the step key after it (fPassTimesKey).
@@ -391,6 +393,23 @@ private:
     bool CleanUpNonPlayables();
     void FillAutoHookContainers(IPlaylistItem* iItem);
     void UpdateNextItemPrerolls();
+    // The indexes of the entries whose item has a source control, in a
+    // player or prebuffered, in order.
+    std::vector<int> SourceControlHolders();
+    // The prebuffered source control of the entry's item was stored (true)
+    // or dropped.
+    void NoteSourceControlOf(int iIndex, bool iHeld);
+    // Stores or drops (null) the entry's prebuffered source control, noted.
+    void SetSourceControlOf(int iIndex, ISourceControl* iControl);
+    // The items whose metadata held a prebuffered source control when last
+    // looked at (SourceControlHolders asks each again), by object ID; while
+    // a source control is stored or dropped by another way than
+    // StorePrebufferedSourceControl and DropPrebufferedSourceControl
+    // (fPrebufferedItemsKnown false) they are found by a walk.
+    QSet<TObjectID> fPrebufferedItems;
+    bool fPrebufferedItemsKnown = false;
+    // Set while those two change a source control.
+    bool fNotingSourceControl = false;
     void UpdateNextPlayer();
     void UpdateNextItems();
     void HandOverToRecycleBin();
@@ -536,6 +555,9 @@ private:
     // states and the settings steps read are in each step's key too.
     quint64 fContentSerial = 0;
     quint64 fTimesSerial = 0;
+    // The prebuffered source controls stored and dropped: read by the
+    // prerolls step alone (which items take a preroll).
+    quint64 fSourceControlSerial = 0;
     // A change of what the grid shows alone (title, artist, comment,
     // colour, icon) is none of a step's inputs, and a change of cue
     // positions only one of those that read the times: an item whose stored
@@ -543,6 +565,11 @@ private:
     // content serial as it is (a cue change counts in the times serial).
     // Keyed by the item's object ID, the MD5 of that form.
     QHash<TObjectID, QString> fRuleInputHashes;
+    // A change of cue points alone and one of the padding (which the link
+    // walk reads) share a change bit: the padding as it was at the item's
+    // addition and last change message tells them apart. Keyed by the
+    // item's object ID.
+    QHash<TObjectID, double> fRulePaddings;
     enum TChangeReach
     {
         crNoStep,
@@ -552,6 +579,8 @@ private:
     // Which rule steps the item's change (its message's bits) can touch;
     // notes the item's hash.
     TChangeReach ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem);
+    // A prebuffered source control was stored for the item.
+    void SourceControlArrived(TObjectID iItemID);
     enum TRuleStep
     {
         rsLinkChainFlags,
@@ -573,6 +602,9 @@ private:
     // While the key is the same, nothing the calculation reads changed: its
     // results stand.
     quint64 fClockFreeTimesKey = 0;
+    // The key after the last time calculation that counted the errors and
+    // underruns as it wrote (0: none).
+    quint64 fCalculatedCountsKey = 0;
     bool TimesDependOnClock() const;
     // The key of a step's inputs now; iWithTimes also the times serial.
     quint64 RuleStepKey(bool iWithTimes) const;

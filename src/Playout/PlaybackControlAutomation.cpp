@@ -207,8 +207,13 @@ void TPlaybackControl::FinishQuietRuleLoop(TDateTime iBaseTime)
         else
             CalculateTimes(iBaseTime);
     }
-    if (RuleStepDue(rsTimesAndCounts, true))
-        CountErrorsAndUnderruns();
+    if (RuleStepDue(rsTimesAndCounts, true)) {
+        // The calculation counted them as it wrote: nothing changed since.
+        if (fCalculatedCountsKey != 0 && fCalculatedCountsKey == RuleStepKey(true))
+            UseCalculatedCounts();
+        else
+            CountErrorsAndUnderruns();
+    }
     UpdateNextItemPrerolls();
     UpdateNextPlayer();
     UpdateNextItems();

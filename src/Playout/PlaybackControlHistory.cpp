@@ -199,27 +199,75 @@ bool TPlaybackControl::HoldsSourceControl(int iIndex) const
                        [&](const auto& iPlayer) { return iPlayer->HeldItem() == entry.PlaylistItem; });
 }
 
+std::vector<int> TPlaybackControl::SourceControlHolders()
+{
+    std::vector<int> holders;
+    if (!fPrebufferedItemsKnown) {
+        // Once after a source control came or went by another way than
+        // the two below: every entry is asked.
+        fPrebufferedItems.clear();
+        for (int index = 0; index < ItemCount(); ++index)
+            if (HoldsSourceControl(index)) {
+                holders.push_back(index);
+                fPrebufferedItems.insert(DoGetEntry(index).ItemID);
+            }
+        fPrebufferedItemsKnown = true;
+    } else {
+        for (auto id = fPrebufferedItems.begin(); id != fPrebufferedItems.end();) {
+            const int index = IndexOfID(*id);
+            if (index >= 0 && HoldsSourceControl(index)) {
+                holders.push_back(index);
+                ++id;
+            } else {
+                id = fPrebufferedItems.erase(id);
+            }
+        }
+        for (const auto& player : fPlayer)
+            if (IPlaylistItem* item = player->HeldItem())
+                if (const int index = IndexOf(item); index >= 0)
+                    holders.push_back(index);
+    }
+    std::sort(holders.begin(), holders.end());
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    return holders;
+}
+
+void TPlaybackControl::NoteSourceControlOf(int iIndex, bool iHeld)
+{
+    const TObjectID id = DoGetEntry(iIndex).ItemID;
+    if (iHeld)
+        fPrebufferedItems.insert(id);
+    else
+        fPrebufferedItems.remove(id);
+}
+
 void TPlaybackControl::UpdateNextItemPrerolls()
 {
     if (!RuleStepDue(rsNextItemPrerolls, true))
         return;
     // The item before a cueable one hands over at that one's preroll; a
-    // non-cueable item has none, and the walk starts afresh after it.
-    int previous = -1;
-    for (int index = GetHistoryCount(); index < ItemCount(); ++index) {
-        TPlaylistEntry& entry = DoGetEntry(index);
+    // non-cueable item has none. Played, skipped and overflowing items are
+    // passed over. Only an item with a source control (prebuffered or in a
+    // player, a few) takes the value: the walk starts at each of them.
+    const auto takesPart = [&](int iIndex) {
+        TPlaylistEntry& entry = DoGetEntry(iIndex);
         const TPlaylistItemMetadata* times = TimesOf(entry);
         const TPlaylistItemState state = times ? times->DoGetState() : entry.ItemMetadata->GetState();
         const TPlaylistItemStatusFlags flags = times ? times->DoGetStatusFlags() : entry.ItemMetadata->GetStatusFlags();
-        if (state != pisNormal || flags.Contains(pisfOverflow))
+        return state == pisNormal && !flags.Contains(pisfOverflow);
+    };
+    const auto cueable = [&](int iIndex) {
+        TPlaylistEntry& entry = DoGetEntry(iIndex);
+        return entry.TimingState >= 0 ? entry.Timing.Cueable : entry.PlaylistItem->IsCueable();
+    };
+    for (const int holder : SourceControlHolders()) {
+        if (!takesPart(holder) || !cueable(holder))
             continue;
-        IPlaylistItem* item = entry.PlaylistItem;
-        // Only an item with a source control (prebuffered or in a player)
-        // takes the value: the others are passed by without asking more.
-        const bool cueable = entry.TimingState >= 0 ? entry.Timing.Cueable : item->IsCueable();
-        if (previous >= 0 && HoldsSourceControl(previous))
-            SetNextItemPreroll(previous, cueable ? item->GetEffectivePreroll() : 0.0);
-        previous = cueable ? index : -1;
+        int next = holder + 1;
+        while (next < ItemCount() && !takesPart(next))
+            ++next;
+        if (next < ItemCount())
+            SetNextItemPreroll(holder, cueable(next) ? DoGetPlaylistItem(next)->GetEffectivePreroll() : 0.0);
     }
 }
 

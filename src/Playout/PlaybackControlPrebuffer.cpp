@@ -129,13 +129,13 @@ bool TPlaybackControl::PrebufferStep(TSimpleThread& iThread)
         AddStatusFlag(index, pisfError, false);
         AddStatusFlag(index, pisfPrebufferError, false);
     }
-    ItemChanged(cdPIUnknown, item->GetObjectID());
+    SourceControlArrived(item->GetObjectID());
     return true;
 }
 
 void TPlaybackControl::StorePrebufferedSourceControl(int iIndex, ISourceControl* iControl)
 {
-    MetadataAt(iIndex)->SetSourceControl(iControl);
+    SetSourceControlOf(iIndex, iControl);
     if (MessageQueue())
         MessageQueue()->BeginObserve(iControl);
 }

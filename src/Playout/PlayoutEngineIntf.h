@@ -28,6 +28,10 @@ class IPlaylistItem;
 class ISerializable;
 class ISourceControl;
 
+// The change detail of a playback control item metadata whose prebuffered
+// source control was stored or dropped (no change of what is saved or shown).
+inline constexpr quint32 cdMDSourceControl = 0x100;
+
 // What a playback control keeps beside each item: the item's prebuffered
 // on-air source control, built ahead so that a player takes it over
 // instead of opening the item at the transition.
@@ -36,7 +40,7 @@ class IPlaybackControlItemMetadata : public virtual IPlaylistItemMetadata
     KV_INTERFACE_ID("{9B1E47C2-5D08-4A63-8F2E-6C3A1D7B0E59}")
 public:
     virtual TRef<ISourceControl> GetSourceControl() const = 0;
-    // Marks cdMDGeneral when it changes.
+    // Marks cdMDSourceControl when it changes.
     virtual void SetSourceControl(ISourceControl* iValue) = 0;
 
 protected:

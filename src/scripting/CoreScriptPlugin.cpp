@@ -178,6 +178,11 @@ QString MemoryText(qint64 iBytes)
 
 KV_DEFINE_CLASS(TCoreScriptPlugin, [](TClassInfoBuilder<TCoreScriptPlugin>&) {})
 
+void TPSImport_Classes::CompileImport1(TScriptCompiler& iCompiler)
+{
+    iCompiler.AddTypeS(QStringLiteral("TPoint"), QStringLiteral("record X, Y : integer; end"));
+}
+
 TCoreScriptPlugin::TCoreScriptPlugin(IInstanceData* iInstance) : TBaseScriptPlugin(iInstance) {}
 
 TCoreScriptPlugin::~TCoreScriptPlugin() = default;

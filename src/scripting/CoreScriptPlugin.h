@@ -72,6 +72,16 @@ private:
     int fSelectedDatabase = 0;
 };
 
+// The engine library's "Classes" unit as far as program interfaces need it:
+// TPoint (record X, Y : integer; end), the cell of a cartwall page. Only the
+// core plug-in adds it, so scripts run by the bare engine may declare a
+// TPoint of their own.
+class TPSImport_Classes : public TPSPlugin
+{
+public:
+    void CompileImport1(TScriptCompiler& iCompiler) override;
+};
+
 // Declares, as forward interfaces (name and GUID), the program interfaces
 // the function table and the events hand to scripts that no other unit has
 // declared, and the callback type of TraversePlaylist; a full binding unit

@@ -32,6 +32,7 @@ TRegistry& Registry()
             r->Names << iName;
         };
         add(QStringLiteral("KestrovaTypes"), [] { return std::make_unique<TPSImport_KestrovaTypes>(); });
+        add(QStringLiteral("Classes"), [] { return std::make_unique<TPSImport_Classes>(); });
         add(QStringLiteral("ExportInterfaces"), [] { return std::make_unique<TPSImport_ExportInterfaces>(); });
         add(QStringLiteral("SimpleXMLInterface"), [] { return std::make_unique<TPSImport_SimpleXMLInterface>(); });
         add(QStringLiteral("SimpleSQLInterface"), [] { return std::make_unique<TPSImport_SimpleSQLInterface>(); });

@@ -8,6 +8,15 @@
 // Binding units declare their tables with DeclareInterfaceTables; the test
 // of the tables compares every row with the C++ header it names.
 //
+// var and out parameters are bound like any other (TArg<T&> below). What
+// stays a placeholder has no safe or meaningful script form: raw buffers
+// (void* of Read, Write, Append), the program's own pointers and audio
+// handles (GetImplementor, TBassHandle), callbacks (std::function
+// parameters), fonts (TFontData: scripts have no font object), and
+// program records or arrays that scripts have no type for yet
+// (TLoudnessInfo, TParameterValue, arrays of IInterface, the REST request
+// records, TSetOfByte, snapshots). A QPoint is the script's TPoint (the "Classes" unit).
+//
 // Thunks made by Thunk(&I::Method) convert the script's arguments to the
 // method's parameter types and the result back. They are the safety edge
 // between scripts and program objects:
@@ -26,6 +35,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -225,7 +235,11 @@ T FromScript(const TPSValue& iValue, int iIndex, bool iNested = false)
         return ValueToString(iValue).toLatin1();
     else if constexpr (std::is_same_v<T, QUuid>)
         return GuidArg(iValue);
-    else if constexpr (TIsRef<T>::value) {
+    else if constexpr (std::is_same_v<T, QPoint>) {
+        // The script's TPoint: X, Y.
+        const std::vector<TPSValue>& xy = RecordFields(iValue, 2);
+        return QPoint(int(ValueToInt(xy[0])), int(ValueToInt(xy[1])));
+    } else if constexpr (TIsRef<T>::value) {
         using I = typename TIsRef<T>::Interface;
         if (iNested && !iValue.InterfaceObject())
             return T();
@@ -349,6 +363,8 @@ TPSValue Result(R&& iResult)
         return TPSValue::Str(QString::fromLatin1(iResult));
     else if constexpr (std::is_same_v<T, QUuid>)
         return TPSValue::Str(iResult.toString(QUuid::WithBraces).toUpper());
+    else if constexpr (std::is_same_v<T, QPoint>)
+        return RecordResult({TPSValue::Int(iResult.x()), TPSValue::Int(iResult.y())});
     else if constexpr (TIsRef<T>::value)
         return TPSValue::Intf(TRef<IInterface>(iResult.Get()));
     else if constexpr (std::is_pointer_v<T>)

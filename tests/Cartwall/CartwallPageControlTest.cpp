@@ -5,6 +5,7 @@
 #include "Foundation/FileTools.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/SXMLDocument.h"
+#include "scripting/KestrovaScript.h"
 
 #include <QRegularExpression>
 
@@ -71,6 +72,36 @@ TEST_F(CartwallPageControlTest, NumberingFollowsTheScheme)
     fControl->SetNumbering(cnLeftToRight);
     AddDummy(0, 0);
     EXPECT_EQ(Numbers(), (QList<int>{1, 3, 5, 0}));
+}
+
+// Scripts name cells by the engine library's TPoint (X the column, Y the
+// row), an out TPoint included.
+TEST_F(CartwallPageControlTest, AScriptNamesCellsByTPoint)
+{
+    MakeControl(3, 2);
+    const TRef<TAudioCartwallItem> middle = AddDummy(1, 0);
+    middle->SetID(QStringLiteral("middle"));
+    TKestrovaScript script(&fInstance, nullptr);
+    script.SetText(QStringLiteral(
+        "function Run(iPage: ICartwallPageControl; iControl: ICartwallControl; iItems: IPlaylist): string;\n"
+        "var p, q: TPoint;\n"
+        "begin\n"
+        "  p.X := 1; p.Y := 0; q.X := 9; q.Y := 9;\n"
+        "  Result := BoolToStr(iPage.GetFirstFreeSpot(p, q), True) + Format(' %d,%d ', [q.X, q.Y]);\n"
+        "  Result := Result + iPage.GetItemAtPos(p).GetID + ' ' + BoolToStr(Assigned(iPage.GetItemAtPos(q)), True);\n"
+        "  q := iControl.IndexToPosition(5);\n"
+        "  Result := Result + Format(' %d,%d ', [q.X, q.Y]);\n"
+        "  p.X := 0; p.Y := 1;\n"
+        "  Result := Result + BoolToStr(iPage.AddPlaylistItems(iItems, p, False), True);\n"
+        "end;\n"));
+    ASSERT_NO_THROW(script.Compile());
+    const TRef<IPlaylist> items = PlaylistOf(1);
+    const QVariant result = script.FindProcedure(QStringLiteral("Run"))(
+        {QVariant::fromValue(TRef<IInterface>(&Page())), QVariant::fromValue(TRef<IInterface>(static_cast<ICartwallControl*>(fControl.Get()))),
+         QVariant::fromValue(TRef<IInterface>(items.Get()))});
+    EXPECT_EQ(result.toString().toStdString(), "True 2,0 middle False 1,1 True");
+    ASSERT_EQ(Page().GetItems()->GetCount(), 2);
+    EXPECT_EQ(Page().GetItems()->GetItem(1)->GetRect(), (TCartwallRect{0, 1, 1, 2}));
 }
 
 TEST_F(CartwallPageControlTest, FreeSpotsPositionsAndAddingPlaylistItems)

@@ -131,9 +131,9 @@ TEST_F(LibraryBrowseTreeTest, TheDatabaseNodeOpensToTheCategories)
     const quint32 advertising = fTree->Find(0, QStringLiteral("Advertising"));
     Open(advertising);
     EXPECT_EQ(fTree->Children(advertising), (QStringList{"17:Current|||0", "18:All|||0"}));
-    fAccess->Replies.insert(QStringLiteral("/items?withcampaign=current&icons=true"), QStringLiteral("[]"));
+    fAccess->Replies.insert(QStringLiteral("/items?withcampaign=current&return=summary"), QStringLiteral("[]"));
     Open(fTree->Find(advertising, QStringLiteral("Current")));
-    EXPECT_EQ(fAccess->Requests.last(), QStringLiteral("/items?withcampaign=current&icons=true"));
+    EXPECT_EQ(fAccess->Requests.last(), QStringLiteral("/items?withcampaign=current&return=summary"));
 }
 
 TEST_F(LibraryBrowseTreeTest, FoldersEndWithUnsortedWhichListsOnlyItems)
@@ -142,9 +142,9 @@ TEST_F(LibraryBrowseTreeTest, FoldersEndWithUnsortedWhichListsOnlyItems)
                             QStringLiteral(R"([{"ID":"4","Name":"Music"},{"ID":"9","Name":"Jingles"}])"));
     fAccess->Replies.insert(QStringLiteral("/folders?parent=4"), QStringLiteral(R"([{"ID":"5","Name":"Rock"}])"));
     fAccess->Replies.insert(
-        QStringLiteral("/items?folder=4&icons=true"),
+        QStringLiteral("/items?folder=4&return=summary"),
         QStringLiteral(R"([{"DatabaseID":"11","Artist":"Ann","Title":"Song","Duration":180.5},{"DatabaseID":"12","Title":"Bare"}])"));
-    fAccess->Replies.insert(QStringLiteral("/items?folder=unsorted&icons=true"),
+    fAccess->Replies.insert(QStringLiteral("/items?folder=unsorted&return=summary"),
                             QStringLiteral(R"([{"DatabaseID":"13","Artist":"Bob","Title":"Loose"}])"));
     Open(0);
     const quint32 folders = fTree->Find(0, QStringLiteral("Folders"));
@@ -157,21 +157,23 @@ TEST_F(LibraryBrowseTreeTest, FoldersEndWithUnsortedWhichListsOnlyItems)
     const TDatabaseNodeData song = fTree->GetDataOfNode(fTree->Find(music, QStringLiteral("Ann - Song")));
     EXPECT_FALSE(song.ExpectChildren);
     EXPECT_DOUBLE_EQ(song.Duration, 180.5);
-    EXPECT_EQ(fAccess->Deserialized, 2);
+    // Leaves carry no item: it is made when a selection takes the node.
+    EXPECT_EQ(song.Item.Get(), nullptr);
+    EXPECT_EQ(fAccess->Deserialized, 0);
 
     fAccess->Requests.clear();
     const quint32 unsorted = fTree->Find(folders, QStringLiteral("Unsorted"));
     Open(unsorted);
-    EXPECT_EQ(fAccess->Requests, (QStringList{"/items?folder=unsorted&icons=true"}));
+    EXPECT_EQ(fAccess->Requests, (QStringList{"/items?folder=unsorted&return=summary"}));
     EXPECT_EQ(fTree->Children(unsorted), (QStringList{"1:Bob - Loose|13||0"}));
 }
 
 TEST_F(LibraryBrowseTreeTest, ArtistsWithAnEmptyNameAreNotSet)
 {
     fAccess->Replies.insert(QStringLiteral("/items?artists"), QStringLiteral(R"([{"Name":""},{"Name":"Ann"}])"));
-    fAccess->Replies.insert(QStringLiteral("/items?artist=&icons=true"),
+    fAccess->Replies.insert(QStringLiteral("/items?artist=&return=summary"),
                             QStringLiteral(R"([{"DatabaseID":"1","Artist":"","Title":"Nobody's"}])"));
-    fAccess->Replies.insert(QStringLiteral("/items?artist=Ann&icons=true"),
+    fAccess->Replies.insert(QStringLiteral("/items?artist=Ann&return=summary"),
                             QStringLiteral(R"([{"DatabaseID":"2","Artist":"Ann","Title":"Hers"}])"));
     Open(0);
     const quint32 artists = fTree->Find(0, QStringLiteral("Artists"));
@@ -193,11 +195,11 @@ TEST_F(LibraryBrowseTreeTest, TypesListEveryTypeButUnknown)
     const QStringList children = fTree->Children(types);
     EXPECT_EQ(children.size(), int(pitCustom3));
     EXPECT_EQ(children.first(), QStringLiteral("13:%1|Music||0").arg(TEnum<TPlaylistItemType>::ToCaption(pitMusic)));
-    fAccess->Replies.insert(QStringLiteral("/items?type=Jingle&icons=true"), QStringLiteral("[]"));
+    fAccess->Replies.insert(QStringLiteral("/items?type=Jingle&return=summary"), QStringLiteral("[]"));
     for (size_t i = 0; i < fTree->Nodes.size(); ++i)
         if (fTree->Nodes[i].Data.Data == QStringLiteral("Jingle"))
             Open(quint32(i + 1));
-    EXPECT_EQ(fAccess->Requests.last(), QStringLiteral("/items?type=Jingle&icons=true"));
+    EXPECT_EQ(fAccess->Requests.last(), QStringLiteral("/items?type=Jingle&return=summary"));
 }
 
 TEST_F(LibraryBrowseTreeTest, DateAttributesAreGroupedByYearMonthAndDay)
@@ -209,7 +211,7 @@ TEST_F(LibraryBrowseTreeTest, DateAttributesAreGroupedByYearMonthAndDay)
                             QStringLiteral(R"(["2023-05-17","2023-05-20","2023-06-01"])"));
     fAccess->Replies.insert(QStringLiteral("/items?attributevalues&name=Released&prefix=2023-05-"),
                             QStringLiteral(R"(["2023-05-17","2023-05-20","junk"])"));
-    fAccess->Replies.insert(QStringLiteral("/items?attribute=Released&value=2023-05-17&icons=true"),
+    fAccess->Replies.insert(QStringLiteral("/items?attribute=Released&value=2023-05-17&return=summary"),
                             QStringLiteral(R"([{"DatabaseID":"8","Artist":"A","Title":"T"}])"));
     fAccess->Replies.insert(QStringLiteral("/items?attributevalues&name=Mood"), QStringLiteral(R"(["calm"])"));
     Open(0);

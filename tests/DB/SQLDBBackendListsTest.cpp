@@ -396,9 +396,18 @@ TEST_P(SQLDBBackendListsTest, ListsLimitFilterAndSortedIDs)
     EXPECT_EQ(sorted[1], QString::number(ids[0]));
     EXPECT_EQ(sorted[26], QString::number(ids[1]));
 
-    // Summaries and full documents carry their folders and use.
+    // Summaries and full documents carry their folders, use and times (to
+    // the second).
     fLibrary.Database().Execute(QStringLiteral("INSERT INTO playlistlog (starttime, station, item) VALUES "
-                                               "('2026-05-01 10:00:00', 1, %1)")
+                                               "('2026-05-01 10:00:00', 1, %1), ('2026-04-01 10:00:00', 1, %1), "
+                                               "('2026-06-02 10:00:00', 1, %1)")
+                                    .arg(ids[3]));
+    fLibrary.Database().Execute(QStringLiteral("INSERT INTO playlist (station, subplaylist, slot, pos, item) VALUES "
+                                               "(1, 0, '2026-04-01 10:00:00', 0, %1), (1, 0, '2026-05-20 10:00:00', 0, %1), "
+                                               "(1, 0, '2026-06-03 10:00:00', 0, %1), (1, 0, '2026-07-01 10:00:00', 0, %1)")
+                                    .arg(ids[3]));
+    fLibrary.Database().Execute(QStringLiteral("UPDATE items SET created='2025-07-02 03:04:05.678', "
+                                               "updated='2025-12-31 23:59:59' WHERE idx=%1")
                                     .arg(ids[3]));
     for (const char* format : {"summary", "full"}) {
         const TRef<IPersistentArray> reply =
@@ -410,6 +419,10 @@ TEST_P(SQLDBBackendListsTest, ListsLimitFilterAndSortedIDs)
         ASSERT_EQ(reply->GetCount(), 1) << format;
         const TRef<IPersistentObject> item = reply->GetItem(0)->AsObject();
         EXPECT_EQ(item->FindString(QStringLiteral("LastPlayed"), {}), QStringLiteral("2026-05-01T10:00:00")) << format;
+        EXPECT_EQ(item->FindString(QStringLiteral("LastUse"), {}), QStringLiteral("2026-05-20T10:00:00")) << format;
+        EXPECT_EQ(item->FindString(QStringLiteral("NextUse"), {}), QStringLiteral("2026-06-03T10:00:00")) << format;
+        EXPECT_EQ(item->FindString(QStringLiteral("Created"), {}), QStringLiteral("2025-07-02T03:04:05")) << format;
+        EXPECT_EQ(item->FindString(QStringLiteral("Updated"), {}), QStringLiteral("2025-12-31T23:59:59")) << format;
         TRef<IPersistentArray> folders;
         ASSERT_TRUE(item->FindArray(QStringLiteral("Folders"), folders)) << format;
         EXPECT_EQ(folders->GetItem(0)->AsObject()->FindString(QStringLiteral("Name"), {}), QStringLiteral("Fifty"));

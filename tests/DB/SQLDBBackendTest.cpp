@@ -85,6 +85,9 @@ protected:
         ++fAttempts;
         const QString& path = ioContext.Request.Document;
         if (path.startsWith(QLatin1String("/temp/"))) {
+            if (path.contains(QLatin1String("write")))
+                fConnection->PrepareStatement(QStringLiteral("INSERT INTO folders (name) VALUES ('Written')"))
+                    ->ExecuteUpdatePrepared();
             const QString table = AcquireTempTable(path.endsWith(QLatin1String("list")) ? ttkList : ttkKey);
             fTables.append(table);
             fConnection->PrepareStatement(QStringLiteral("INSERT INTO %1 (idx) VALUES (7)").arg(table))
@@ -379,7 +382,10 @@ TEST_P(SQLDBBackendTest, TemporaryTablesArePooledAndAFailedRequestForgetsItsNewO
     ASSERT_EQ(backend->GetTempTables().size(), 1);
     EXPECT_FALSE(backend->GetTempTables()[0].InUse);
 
-    // A list table is another kind; another back end gets other names.
+    // A list table is another kind; making it leaves the request's
+    // transaction whole, so a failure takes back what it wrote before.
+    EXPECT_THROW(Request(*backend, QStringLiteral("POST"), QStringLiteral("/temp/fail/write/list")), EInvalidRequest);
+    EXPECT_EQ(Count(*fDatabase.Open(), QStringLiteral("SELECT COUNT(*) FROM folders WHERE name='Written'")), 0);
     Request(*backend, QStringLiteral("GET"), QStringLiteral("/temp/ok/list"));
     EXPECT_EQ(backend->GetTempTables().size(), 2);
     const TRef<TScriptedBackend> other = Scripted();

@@ -61,10 +61,10 @@ protected:
 
     // Nothing loads or prebuffers by itself: a source control built for an
     // item is an input of the rule steps, and its arrival runs them.
-    TPlaybackControl& ControlWithoutAutoLoad()
+    TPlaybackControl& ControlWithoutAutoLoad(int iIndex = 0)
     {
-        Configure(QStringLiteral("PrebufferCount"), 0);
-        TPlaybackControl& control = MakeControl();
+        Configure(QStringLiteral("PrebufferCount"), 0, iIndex);
+        TPlaybackControl& control = MakeControl(iIndex);
         for (int player = 0; player < control.GetPlayerCount(); ++player)
             SetPlayerOption(control, player, poAutoLoad, false);
         return control;
@@ -306,4 +306,130 @@ TEST_F(PlaybackControlRuleSkipTest, TimesThatFollowTheClockAreCalculatedAgainAft
             control.AutomationStop();
         fControls.clear();
     }
+}
+
+namespace {
+
+// What the time calculation, the link walk and the counts leave on the
+// rows and the list, to compare a control after edits with a fresh one.
+struct TCalculatedRow
+{
+    quint32 Flags;
+    double Start;
+    double Offset;
+    double Remaining;
+    double Underrun;
+    bool operator==(const TCalculatedRow&) const = default;
+};
+
+std::vector<TCalculatedRow> CalculatedRows(const TPlaybackControl& iControl)
+{
+    // The flags the calculation and the link walk own (not the prebuffer's).
+    TPlaylistItemStatusFlags owned;
+    for (const TPlaylistItemStatusFlag flag : {pisfFixedStart, pisfFixedStartWait, pisfOverflow, pisfRealtime,
+                                               pisfInLinkChain, pisfLinkSlave, pisfLinkSlavePadded})
+        owned.Include(flag);
+    std::vector<TCalculatedRow> rows;
+    for (int index = 0; index < iControl.GetCount(); ++index) {
+        const TRef<IPlaylistItemMetadata> metadata = iControl.GetMetadata(index);
+        rows.push_back({metadata->GetStatusFlags().Mask() & owned.Mask(),
+                        metadata->GetStartTime(sttCalculated).Value(),
+                        metadata->GetCalculatedDuration(cdtOffset), metadata->GetCalculatedDuration(cdtRemaining),
+                        metadata->GetCalculatedDuration(cdtUnderrun)});
+    }
+    return rows;
+}
+
+} // namespace
+
+// A cue point's or the padding's change reaches the rules without the
+// item's stored form to compare with (its first change included): every
+// row's times and link flags, and the counts, are then those a control
+// that starts with the same items calculates in full.
+TEST_F(PlaybackControlRuleSkipTest, AfterACueOrPaddingEditTheRowsAreThoseOfAFullCalculation)
+{
+    TPlaybackControl& control = ControlWithoutAutoLoad();
+    const TRef<IFilePlaylistItem> first = File(QStringLiteral("first"), 10.0);
+    FixAtSixPM(*first);
+    const TRef<IFilePlaylistItem> a = File(QStringLiteral("a"), 10.0);
+    const TRef<IFilePlaylistItem> b = File(QStringLiteral("b"), 10.0);
+    const TRef<IFilePlaylistItem> c = File(QStringLiteral("c"), 10.0);
+    const TRef<IFilePlaylistItem> d = File(QStringLiteral("d"), 10.0);
+    b->SetOptions(b->GetOptions().Include(pioLinked));
+    // Fixed a minute after the first: the gap before it is an underrun.
+    const TRef<IFilePlaylistItem> e = File(QStringLiteral("e"), 10.0);
+    e->SetTiming(timHard);
+    e->SetFixTime(TDateTime(0.75 + 60.0 / cSecondsPerDay));
+    AddFiles(control, {first, a, b, c, d, e});
+
+    struct TEdit
+    {
+        const char* Name;
+        std::function<void()> Edit;
+    };
+    const QList<TEdit> edits{
+        {"a's cue-in, its first change", [&] { a->SetCuePosition(ptCueIn, 2.0); }},
+        {"a's cue-in again", [&] { a->SetCuePosition(ptCueIn, 3.0); }},
+        {"d's cue-out", [&] { d->SetCuePosition(ptCueOut, 6.0); }},
+        {"b's padding (linked, so a padded slave)", [&] { b->SetPadding(1.5); }},
+        {"b's cue-in while padded", [&] { b->SetCuePosition(ptCueIn, 1.0); }},
+        {"b's padding gone", [&] { b->SetPadding(0.0); }},
+        {"c's cue-in and padding in one update",
+         [&] {
+             const TUpdateScope<IPlaylistItem> update(*c);
+             c->SetCuePosition(ptCueIn, 0.5);
+             c->SetPadding(2.0);
+         }},
+        {"c's padding back to none", [&] { c->SetPadding(0.0); }},
+        {"a's cue-in once more", [&] { a->SetCuePosition(ptCueIn, 0.0); }},
+    };
+    for (int step = 0; step < edits.size(); ++step) {
+        SCOPED_TRACE(edits[step].Name);
+        EditAndWait(control, edits[step].Edit);
+        TPlaybackControl& fresh = ControlWithoutAutoLoad(1);
+        QList<TRef<IPlaylistItem>> copies;
+        for (int index = 0; index < control.GetCount(); ++index)
+            copies.append(QueryForced<IPlaylistItem>(control.GetItem(index)->Clone()));
+        Add(fresh, copies);
+        EXPECT_TRUE(CalculatedRows(control) == CalculatedRows(fresh));
+        EXPECT_EQ(control.GetUnderrunCount(), fresh.GetUnderrunCount());
+        EXPECT_EQ(control.GetErrorCount(), fresh.GetErrorCount());
+        fControls.pop_back();
+    }
+    // The edits did reach the link walk and the times.
+    EXPECT_TRUE(HasFlag(control, 3, pisfLinkSlave));
+    EXPECT_FALSE(HasFlag(control, 2, pisfLinkSlavePadded));
+    EXPECT_NEAR(control.GetMetadata(2)->GetCalculatedDuration(cdtOffset), 20.0, 1e-3);
+    EXPECT_EQ(control.GetUnderrunCount(), 1);
+}
+
+// The prebuffer's source control for an item is no change of what the
+// link walk reads: its arrival leaves a stray flag the walk would take
+// away, as does the cue edit that dropped it, while the rows after the
+// item move.
+TEST_F(PlaybackControlRuleSkipTest, APrebufferedSourceControlsArrivalRunsNoLinkWalk)
+{
+    Configure(QStringLiteral("PrebufferCount"), 2);
+    TPlaybackControl& control = MakeControl();
+    for (int player = 0; player < control.GetPlayerCount(); ++player)
+        SetPlayerOption(control, player, poAutoLoad, false);
+    const TRef<IFilePlaylistItem> a = File(QStringLiteral("a"), 10.0);
+    const TRef<IFilePlaylistItem> b = File(QStringLiteral("b"), 10.0);
+    AddFiles(control, {a, b, File(QStringLiteral("c"), 10.0)});
+    const auto prebuffered = [&](int iIndex) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!control.GetSourceControl(iIndex) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return bool(control.GetSourceControl(iIndex));
+    };
+    ASSERT_TRUE(prebuffered(0));
+    ASSERT_TRUE(prebuffered(1));
+    Rules(control);
+    control.GetMetadata(0)->SetStatusFlags(control.GetMetadata(0)->GetStatusFlags().Include(pisfInLinkChain));
+    Rules(control);
+    EditAndWait(control, [&] { b->SetCuePosition(ptCueIn, 4.0); });
+    ASSERT_TRUE(prebuffered(1));
+    Rules(control);
+    EXPECT_TRUE(HasFlag(control, 0, pisfInLinkChain));
+    EXPECT_NEAR(control.GetMetadata(2)->GetCalculatedDuration(cdtOffset), 16.0, 1e-3);
 }

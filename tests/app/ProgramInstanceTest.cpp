@@ -319,6 +319,11 @@ TEST(ProgramInstanceTest, ActionCommandsLoadFromTheirFileAtStartUp)
             EXPECT_FALSE(commands->GetItem(1)->GetEnabled());
             EXPECT_EQ(commands->GetItem(1)->GetActions()->GetCaptions(), QStringLiteral("No action"));
             EXPECT_FALSE(commands->GetActive());
+            // The command pickers offer the user's commands beside the built-in ones.
+            const QStringList offered = window->Instance()->GetCommandList()->ToStringArray();
+            EXPECT_TRUE(offered.contains(QStringLiteral("JINGLE 1")));
+            EXPECT_TRUE(offered.contains(QStringLiteral("BED")));
+            EXPECT_TRUE(offered.contains(QStringLiteral("ON/OFF AIR")));
         }
     }
     FinalizeSharedMessageDispatchers();

@@ -21,6 +21,7 @@
 #include "Foundation/ProgramIdentity.h"
 #include "Foundation/StringsAdapter.h"
 #include "Foundation/SystemTools.h"
+#include "Foundation/UpdateScope.h"
 #include "Foundation/Vocabularies.h"
 #include "Playlist/Playlists/RecycleBinPlaylistIntf.h"
 #include "Foundation/PlaybackControlOptionTypes.h"
@@ -753,6 +754,12 @@ QString TInstanceData::GetTempDir() const
     return fTempDir;
 }
 
+QString TInstanceData::GetIconFolder() const
+{
+    TMutexLocker lock(*fMutex);
+    return fIconFolder;
+}
+
 QString TInstanceData::GetTempFilename(const QString& iExtension) const
 {
     QString folder = GetTempDir();
@@ -1024,6 +1031,15 @@ void TInstanceData::Shutdown()
 
 TRef<IStrings> TInstanceData::GetCommandList() const
 {
+    // The user's own commands too, so that remotes and buttons can pick them;
+    // read under the controller's lock before the instance's is taken.
+    QStringList userCommands;
+    if (fActionCommandController) {
+        TReadScope read(*fActionCommandController);
+        const TRef<IActionCommandList> commands = fActionCommandController->GetCommands();
+        for (int i = 0; i < commands->GetCount(); ++i)
+            userCommands.append(commands->GetItem(i)->GetCommand());
+    }
     TMutexLocker lock(*fMutex);
     TRef<IStrings> list = MakeRef<TStringsAdapter>();
     const int playlists = fPlayoutConfig.PlaybackControlCount;
@@ -1045,6 +1061,8 @@ TRef<IStrings> TInstanceData::GetCommandList() const
         for (qint32 i = 0; i < fModules->GetCount(); ++i)
             list->AddStrings(fModules->GetItem(i)->GetCommandList().Get());
     }
+    for (const QString& command : userCommands)
+        list->Add(command);
     list->SortNatural();
     return list;
 }

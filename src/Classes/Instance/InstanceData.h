@@ -54,10 +54,6 @@ class TDatabaseList;
 class TMessageQueue;
 class TModuleList;
 
-// The parts of the configuration a run mode uses.
-KV_ENUM(TInstanceConfigPart, quint8, icpAudio, icpEncoder, icpRemotes)
-using TInstanceConfigParts = TSet<TInstanceConfigPart>;
-
 // The tables of the enumerations above (prefixes for their configuration
 // keys). Once per process, at start-up; later calls return at once.
 void RegisterInstanceEnumerations();
@@ -130,6 +126,7 @@ public:
     QString GetRootFolder() const override;
     QString GetConfigFolder() const override;
     TInstanceRunMode GetRunMode() const override { return fSettings.Config.RunMode; }
+    TInstanceConfigParts GetConfigParts() const override { return fSettings.Config.ConfigParts; }
     QString GetInstanceName() const override;
     void SetName(const QString& iValue) override;
     QString GetDescription() const override;
@@ -177,7 +174,8 @@ public:
     TRef<IStrings> GetCommandList() const override;
 
     const TInstanceSettings& GetSettings() const { return fSettings; }
-    QString GetIconText() const { return fSettings.IconText; }
+    QString GetIconText() const override { return fSettings.IconText; }
+    QString GetIconFolder() const override;
     TPlayoutConfig GetPlayoutConfig() const override;
     TGlobalOptions GetOptions() const override;
     void SetOptions(TGlobalOptions iValue) override;
@@ -194,11 +192,8 @@ public:
     IRecycleBinPlaylist* GetRecycleBin() const override;
     IStandardAttributeList* GetStandardAttributes() const override;
     IAutoMixRuleList* GetAutoMixRules() const override;
-    // One line per region 1..N, N = 255 with iAll, else the active count;
-    // an unnamed region reads "Region %d".
-    TRef<IStrings> GetEffectiveRegionNames(bool iAll) const;
-    // Regions 1 to the highest named one.
-    TRef<IStrings> GetDefinedRegionNames() const;
+    TRef<IStrings> GetEffectiveRegionNames(bool iAll) const override;
+    TRef<IStrings> GetDefinedRegionNames() const override;
 
 protected:
     ~TInstanceData() override;

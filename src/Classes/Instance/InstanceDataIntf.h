@@ -73,6 +73,10 @@ using TRegionalizationOptions = TSet<TRegionalizationOption>;
 // The kind of run an instance serves (its enumeration table: RegisterInstanceEnumerations).
 KV_ENUM(TInstanceRunMode, quint8, rmPlayout, rmOther)
 
+// The parts of the configuration a run mode uses.
+KV_ENUM(TInstanceConfigPart, quint8, icpAudio, icpEncoder, icpRemotes)
+using TInstanceConfigParts = TSet<TInstanceConfigPart>;
+
 inline constexpr int cMaxPlaylistCount = 32;
 
 struct TPlayoutConfig
@@ -99,7 +103,11 @@ public:
     virtual QString GetConfigFolder() const = 0;
     // rmPlayout in the playout run, rmOther in every other run mode.
     virtual TInstanceRunMode GetRunMode() const = 0;
+    // The parts of the configuration the run mode uses.
+    virtual TInstanceConfigParts GetConfigParts() const = 0;
     virtual QString GetInstanceName() const = 0;
+    // The icon text settled at creation: the command line's, else the configured one.
+    virtual QString GetIconText() const = 0;
     // Changing the name or the description sends MSG_INSTANCE_CHANGE; the
     // configuration is not written.
     virtual void SetName(const QString& iValue) = 0;
@@ -110,6 +118,9 @@ public:
     virtual IConfiguration* GetConfig() const = 0;
     // The object factory; null while the instance has none.
     virtual IFactory* GetFactory() const = 0;
+    // The central folder of the user's icon files (option "IconFolder");
+    // empty when none is set.
+    virtual QString GetIconFolder() const = 0;
     // The board of logic parameters; null while the instance has none.
     virtual ILogicEngine* GetLogicEngine() const = 0;
     virtual IMessageDispatcher* GetMessageDispatcher() const = 0;
@@ -160,6 +171,11 @@ public:
     virtual TAllRegionConfigArray GetAllRegionConfig() const = 0;
     // A copy.
     virtual TRegionMappingArray GetRegionMapping() const = 0;
+    // One line per region 1..N, N = 255 with iAll, else the active count;
+    // an unnamed region reads "Region %d".
+    virtual TRef<IStrings> GetEffectiveRegionNames(bool iAll) const = 0;
+    // Regions 1 to the highest named one.
+    virtual TRef<IStrings> GetDefinedRegionNames() const = 0;
     // A new item of the repository file configured for iItem; null when none is.
     virtual TRef<IPlaylistItem> GetRepositoryItem(TRepositoryItem iItem) const = 0;
     // The folder for temporary files, as configured.

@@ -116,6 +116,15 @@ TMessageType TObservableList::GetMetadataChangeMessage() const
 int TObservableList::IndexOfID(TObjectID iID) const
 {
     return RunInRead([&] {
+        // An item held once is found through the list's own look-up of
+        // items (every change message of a long list asks); one held more
+        // than once is looked for from the top, the first counts.
+        const auto known = fItemIDMap.constFind(iID);
+        if (known != fItemIDMap.cend() && known->Occurrences == 1) {
+            const int index = IndexOf(static_cast<IInterface*>(known->Item));
+            if (index >= 0 && DoGetItem(index)->GetObjectID() == iID)
+                return index;
+        }
         for (int index = 0; index < ItemCount(); ++index) {
             if (DoGetItem(index)->GetObjectID() == iID)
                 return index;

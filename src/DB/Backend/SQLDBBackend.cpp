@@ -600,6 +600,15 @@ QString TSQLDBBackend::AcquireTempTable(TTempTableKind iKind)
                            + QStringLiteral("TABLE ") + name;
     switch (iKind) {
     case ttkList:
+        if (IsMySQL(fSettings.ServerType)) {
+            // The index comes with the table: a CREATE INDEX, unlike the
+            // temporary table's own CREATE, commits the request's
+            // transaction on MariaDB.
+            fConnection->PrepareStatement(create + QStringLiteral(" (idx INT, INDEX ") + name
+                                          + QStringLiteral("_idx (idx))"))
+                ->ExecuteUpdatePrepared();
+            break;
+        }
         fConnection->PrepareStatement(create + QStringLiteral(" (idx INT)"))->ExecuteUpdatePrepared();
         fConnection
             ->PrepareStatement(QStringLiteral("CREATE INDEX ") + QString(name).remove(u'#') + QStringLiteral("_idx ON ")

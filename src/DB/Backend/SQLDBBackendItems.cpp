@@ -326,10 +326,15 @@ TPlaylistItemDict TSQLDBBackend::LoadItemDict(const QString& iTable, bool iWithI
 
     // 4. The rows.
     const TRef<ISimpleProgressIndicatorAccess> progress = indicator->StartSimpleProgress(total, rmNumber);
-    QString select = QStringLiteral(
-        "SELECT i.idx, t.requested, i.xmltype, i.xmldata, i.storage, i.filename, i.title, i.artist, i.totalduration, "
-        "i.comment, i.type, i.fadeduration, i.endtype, i.color, i.externalid, i.options, i.amplification, i.pitch, "
-        "i.tempo, i.level_peak, i.level_truepeak, i.level_loudness, i.created, i.updated");
+    // PostgreSQL's timestamps as text: read as they are, not through a
+    // local-time date object per value (a time-zone lookup each).
+    QString select =
+        QStringLiteral(
+            "SELECT i.idx, t.requested, i.xmltype, i.xmldata, i.storage, i.filename, i.title, i.artist, i.totalduration, "
+            "i.comment, i.type, i.fadeduration, i.endtype, i.color, i.externalid, i.options, i.amplification, i.pitch, "
+            "i.tempo, i.level_peak, i.level_truepeak, i.level_loudness, ")
+        + (IsPostgreSQL(serverType) ? QStringLiteral("CAST(i.created AS TEXT), CAST(i.updated AS TEXT)")
+                                    : QStringLiteral("i.created, i.updated"));
     switch (serverType) {
     case stPG:
         select += QStringLiteral(

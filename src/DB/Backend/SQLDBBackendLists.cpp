@@ -161,6 +161,15 @@ QStringList InterleavedRuns(const QList<QStringList>& iWordRuns, int iLimit)
     }
 }
 
+// The columns i.created and i.updated of a list. PostgreSQL's timestamps
+// come as text: read as they are, not through a local-time date object per
+// value (a time-zone lookup each, most of the time of a long list).
+QString CreatedUpdatedColumns(TDBSQLServerType iServerType)
+{
+    return IsPostgreSQL(iServerType) ? QStringLiteral("CAST(i.created AS TEXT), CAST(i.updated AS TEXT)")
+                                     : QStringLiteral("i.created, i.updated");
+}
+
 } // namespace
 
 TSQLDBBackend::TSearchRunIndex TSQLDBBackend::FindSearchRunIndex()
@@ -249,29 +258,43 @@ void TSQLDBBackend::ServeItemList(const QString& iTable, const QString& iFilterI
     const TPlaylistItemDict items =
         iFormat == ilf_summary ? LoadItemSummaries(iTable) : LoadItemDict(iTable, iWithIcons, iProgress);
 
-    // Last and next use, last play.
+    // Last and next use, last play: one pass over each table's rows of the
+    // listed items (three lookups per item would cost more than the rows,
+    // most items having none). From the listed items out, as below.
     {
-        const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(
-            QStringLiteral("SELECT t.idx, (SELECT MAX(p.slot) FROM playlist p WHERE p.station=:station AND "
-                           "p.item=t.idx AND p.slot<:slot) AS {IF SQLite}\"lastuse::DATETIME\"{FI}{IIF (SQLite,,lastuse)}, "
-                           "(SELECT MIN(p.slot) FROM playlist p WHERE p.station=:station AND p.item=t.idx AND "
-                           "p.slot>=:slot) AS {IF SQLite}\"nextuse::DATETIME\"{FI}{IIF (SQLite,,nextuse)}, "
-                           "(SELECT MAX(l.starttime) FROM playlistlog l WHERE l.station=:station AND l.item=t.idx "
-                           "AND l.starttime<=:slot) AS {IF SQLite}\"lastplayed::DATETIME\"{FI}{IIF (SQLite,,lastplayed)} "
-                           "FROM (SELECT DISTINCT idx FROM ")
-            + iTable + QStringLiteral(") t"));
-        select->SetIntByName(QStringLiteral("station"), iStation);
-        select->SetTimestampByName(QStringLiteral("slot"), iTime);
-        const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
-        while (rows->Next()) {
-            const auto entry = items.find(rows->GetInt(1));
-            if (entry == items.end())
-                continue;
-            const char* names[] = {"LastUse", "NextUse", "LastPlayed"};
-            for (int k = 0; k < 3; ++k)
-                if (!rows->IsNull(2 + k))
-                    entry->Obj->SetString(QString::fromLatin1(names[k]), TimeText(rows->GetTimestamp(2 + k)));
-        }
+        // SQLite's CROSS JOIN and MariaDB's STRAIGHT_JOIN keep that order.
+        const QString from = QStringLiteral(" FROM (SELECT DISTINCT idx FROM ") + iTable
+                             + (fSettings.ServerType == stSQLite ? QStringLiteral(") t CROSS JOIN ")
+                                                                 : QStringLiteral(") t JOIN "));
+        const QString straight = IsMySQL(fSettings.ServerType) ? QStringLiteral("STRAIGHT_JOIN ") : QString();
+        const auto read = [&](const QString& iSelect, const std::initializer_list<const char*>& iNames) {
+            const TRef<ISQLPreparedStatement> select = fConnection->PrepareStatement(iSelect);
+            select->SetIntByName(QStringLiteral("station"), iStation);
+            select->SetTimestampByName(QStringLiteral("slot"), iTime);
+            const TRef<ISQLResultSet> rows = select->ExecuteQueryPrepared();
+            while (rows->Next()) {
+                const auto entry = items.find(rows->GetInt(1));
+                if (entry == items.end())
+                    continue;
+                int column = 2;
+                for (const char* name : iNames) {
+                    if (!rows->IsNull(column))
+                        entry->Obj->SetString(QString::fromLatin1(name), TimeText(rows->GetTimestamp(column)));
+                    ++column;
+                }
+            }
+        };
+        read(QStringLiteral("SELECT ") + straight
+                 + QStringLiteral("t.idx, MAX(CASE WHEN p.slot<:slot THEN p.slot END) AS {IF SQLite}\"lastuse::DATETIME\"{FI}"
+                                  "{IIF (SQLite,,lastuse)}, MIN(CASE WHEN p.slot>=:slot THEN p.slot END) AS {IF "
+                                  "SQLite}\"nextuse::DATETIME\"{FI}{IIF (SQLite,,nextuse)}")
+                 + from + QStringLiteral("playlist p ON p.item=t.idx WHERE p.station=:station GROUP BY t.idx"),
+             {"LastUse", "NextUse"});
+        read(QStringLiteral("SELECT ") + straight
+                 + QStringLiteral("t.idx, MAX(l.starttime) AS {IF SQLite}\"lastplayed::DATETIME\"{FI}{IIF (SQLite,,lastplayed)}")
+                 + from
+                 + QStringLiteral("playlistlog l ON l.item=t.idx WHERE l.station=:station AND l.starttime<=:slot GROUP BY t.idx"),
+             {"LastPlayed"});
     }
     // Folders.
     {
@@ -364,9 +387,9 @@ TPlaylistItemDict TSQLDBBackend::LoadItemSummaries(const QString& iTable)
             ->PrepareStatement(QStringLiteral("SELECT i.idx, i.xmltype, i.storage, i.filename, i.title, i.artist, "
                                               "i.totalduration, i.duration, i.comment, i.type, i.endtype, i.color, "
                                               "i.externalid, i.amplification, i.level_peak, i.level_truepeak, "
-                                              "i.level_loudness, i.created, i.updated FROM items i WHERE i.idx IN "
-                                              "(SELECT idx FROM ")
-                               + iTable + u')')
+                                              "i.level_loudness, ")
+                               + CreatedUpdatedColumns(fSettings.ServerType)
+                               + QStringLiteral(" FROM items i WHERE i.idx IN (SELECT idx FROM ") + iTable + u')')
             ->ExecuteQueryPrepared();
     while (rows->Next()) {
         const qint32 id = rows->GetInt(1);

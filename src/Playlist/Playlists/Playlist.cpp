@@ -171,6 +171,7 @@ TPlaylist::TPlaylistEntry& TPlaylist::DoGetEntry(int iIndex) const
         fresh.Metadata = TRef<IInterface>(metadata);
         fresh.PlaylistItem = QueryForced<IPlaylistItem>(item).Get();
         fresh.ItemMetadata = QueryForced<IPlaylistItemMetadata>(metadata).Get();
+        fresh.ItemID = fresh.PlaylistItem->GetObjectID();
         fresh.IsBreak = Supports<IBreakPlaylistItem>(item);
         fresh.IsError = Supports<IErrorPlaylistItem>(item);
         entry = std::move(fresh);
@@ -851,6 +852,19 @@ void TPlaylist::CountErrorsAndUnderruns()
     fUnderrunCount = underruns;
 }
 
+void TPlaylist::SetCalculatedCounts(int iErrors, int iUnderruns)
+{
+    fCalculatedErrorCount = iErrors;
+    fCalculatedUnderrunCount = iUnderruns;
+    ++fCalculatedCountsRun;
+}
+
+void TPlaylist::UseCalculatedCounts()
+{
+    fErrorCount = fCalculatedErrorCount;
+    fUnderrunCount = fCalculatedUnderrunCount;
+}
+
 void TPlaylist::MakeTimesCurrent() const
 {
     if (!fTimesStale.load(std::memory_order_acquire) || IsDeleting())
@@ -1215,6 +1229,11 @@ void TPlaylist::EnsureUniqueID(int iIndex)
 TItemPlaybackInfo TPlaylist::DoGetItemPlaybackInfo(int /*iIndex*/) const
 {
     return {};
+}
+
+void TPlaylist::DoGetPlayingItems(std::vector<TPlayingItem>& oItems) const
+{
+    oItems.clear();
 }
 
 void TPlaylist::CalculateTimes(TDateTime iBaseTime)

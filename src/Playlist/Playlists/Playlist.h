@@ -39,6 +39,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class IAutoMixRuleList;
 class IInstanceData;
@@ -254,6 +255,15 @@ protected:
     // ---- what the time calculation and the automix read ----
     // A plain playlist knows no player: IsPlaying false, all else 0.
     virtual TItemPlaybackInfo DoGetItemPlaybackInfo(int iIndex) const;
+    // The items playing now with what DoGetItemPlaybackInfo tells of them
+    // (IsPlaying and StartPosition): the time calculation asks once per run
+    // instead of once per entry. None here.
+    struct TPlayingItem
+    {
+        const IPlaylistItem* Item = nullptr;
+        TItemPlaybackInfo Info;
+    };
+    virtual void DoGetPlayingItems(std::vector<TPlayingItem>& oItems) const;
     // Runs the time calculation (PlaylistTimeCalculation.h) from iBaseTime
     // (0: none).
     virtual void CalculateTimes(TDateTime iBaseTime);
@@ -290,6 +300,14 @@ protected:
     // Inside an update: the calculated values for the fields (a change only
     // when they differ).
     void SetTimes(TPlaylistTimes iTimes);
+    // Inside an update: the error and underrun counts of the entries as the
+    // time calculation just wrote them (what CountErrorsAndUnderruns would
+    // count then); each call advances CalculatedCountsRun.
+    void SetCalculatedCounts(int iErrors, int iUnderruns);
+    quint64 CalculatedCountsRun() const { return fCalculatedCountsRun; }
+    // Inside an update: those counts are the list's, for a class that knows
+    // nothing changed since that calculation wrote them.
+    void UseCalculatedCounts();
     // Inside an update, for a class that knows nothing the calculation reads
     // changed since its last run: the times are current as they stand.
     void KeepCalculatedTimes() { fTimesStale.store(false, std::memory_order_release); }
@@ -318,6 +336,8 @@ protected:
         TRef<IInterface> Metadata;
         IPlaylistItem* PlaylistItem = nullptr;
         IPlaylistItemMetadata* ItemMetadata = nullptr;
+        // The item's object ID (it never changes).
+        TObjectID ItemID = 0;
         bool IsBreak = false;
         bool IsError = false;
         // The time calculation's reading of the item, valid while the
@@ -380,6 +400,9 @@ private:
     TPlaylistTimes fTimes;
     int fErrorCount = 0;
     int fUnderrunCount = 0;
+    int fCalculatedErrorCount = 0;
+    int fCalculatedUnderrunCount = 0;
+    quint64 fCalculatedCountsRun = 0;
     bool fAutoAutoMix = false;
     bool fLoading = false;
     // What LoadWithEntries appends inside the load; null otherwise.

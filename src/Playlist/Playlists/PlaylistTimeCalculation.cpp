@@ -108,6 +108,9 @@ void TPlaylistTimeCalculation::ReadInputs()
     const int count = fPlaylist.ItemCount();
     fInputs.assign(static_cast<size_t>(count), TInput());
     fOutputs.assign(static_cast<size_t>(count), TOutput());
+    // A few at most (one per player): looked up per entry.
+    std::vector<TPlaylist::TPlayingItem> playingItems;
+    fPlaylist.DoGetPlayingItems(playingItems);
     for (int index = 0; index < count; ++index) {
         TInput& input = fInputs[index];
         TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
@@ -156,7 +159,11 @@ void TPlaylistTimeCalculation::ReadInputs()
         input.Break = entry.IsBreak;
         // Outside the item's lock: the playlist may look at its player.
         input.Excluded = fPlaylist.IsExcludedFromTiming(item, entry.Timing.Options);
-        input.Playback = fPlaylist.DoGetItemPlaybackInfo(index);
+        for (const TPlaylist::TPlayingItem& playing : playingItems)
+            if (playing.Item == item) {
+                input.Playback = playing.Info;
+                break;
+            }
         if (const TPlaylistItemMetadata* times = TPlaylist::TimesOf(entry)) {
             // The list's own metadata shares its lock, which this run holds.
             input.State = times->DoGetState();
@@ -372,9 +379,16 @@ void TPlaylistTimeCalculation::WriteOutputs()
     IMessageDispatcher* bus = fPlaylist.Instance()->GetMessageDispatcher();
     TMessageType askedKind = MSG_NONE;
     bool kindReceivers = false;
+    // What the metadata holds afterwards, counted on the way.
+    int errors = 0;
+    int underruns = 0;
     for (int index = 0; index < count; ++index) {
         TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
         const TOutput& output = fOutputs[index];
+        if (entry.IsError)
+            ++errors;
+        if (output.Underrun > 0.0)
+            ++underruns;
         const TCalculatedItemTimes& times = output;
         const TCalculatedItemTimes& current = fInputs[index].Current;
         const bool flagsChanged = fInputs[index].Flags != output.Flags;
@@ -389,7 +403,7 @@ void TPlaylistTimeCalculation::WriteOutputs()
         if (own && own->DoWriteCalculated(&fPlaylist, kindReceivers, current, times, flagsChanged ? &output.Flags : nullptr,
                                           statusChanged)) {
             if (statusChanged) {
-                const TObjectID item = entry.PlaylistItem->GetObjectID();
+                const TObjectID item = entry.ItemID;
                 changed.push_back(item);
                 if (flagsChanged || current.Underrun != times.Underrun)
                     singles.append(item);
@@ -413,4 +427,5 @@ void TPlaylistTimeCalculation::WriteOutputs()
             metadata->SetCalculatedDuration(cdtOffset, times.Offset);
     }
     fPlaylist.CalculatedStatusChanged(std::move(changed), std::move(singles));
+    fPlaylist.SetCalculatedCounts(errors, underruns);
 }

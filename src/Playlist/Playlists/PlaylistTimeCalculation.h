@@ -68,6 +68,7 @@ private:
         bool Cueable = false;
         bool Break = false;
         bool Excluded = false;
+        // IsPlaying and StartPosition alone.
         TItemPlaybackInfo Playback;
         TPlaylistItemState State = pisNormal;
         TDateTime Started;

@@ -18,8 +18,8 @@ TScriptInterfaceTable Table_IJoystickRemote()
     t.Methods = {
         M("Function GetGUID : string", Thunk(&I::GetGUID)),
         M("Procedure SetGUID( const iValue : string)", Thunk(&I::SetGUID)),
-        P("GetConfigData"),
-        P("SetConfigData"),
+        M("Function GetConfigData : TJoystickRemoteConfigData", JoystickGetConfigDataRoutine()),
+        M("Procedure SetConfigData( const iValue : TJoystickRemoteConfigData)", JoystickSetConfigDataRoutine()),
     };
     return t;
 }
@@ -61,8 +61,8 @@ TScriptInterfaceTable Table_IK8055Remote()
     using I = IK8055Remote;
     TScriptInterfaceTable t = Interface<I>(QStringLiteral("IK8055Remote"), QStringLiteral("IRemote"), QStringLiteral("Remotes/Devices/K8055Remote.h"));
     t.Methods = {
-        P("GetConfigData"),
-        P("SetConfigData"),
+        M("Function GetConfigData : TK8055RemoteConfigData", K8055GetConfigDataRoutine()),
+        M("Procedure SetConfigData( const iValue : TK8055RemoteConfigData)", K8055SetConfigDataRoutine()),
         M("Procedure ClearDigitalChannel( iChannel : integer)", Thunk(&I::ClearDigitalChannel)),
         M("Procedure ClearAllDigital", Thunk(&I::ClearAllDigital)),
         M("Procedure SetDigitalChannel( iChannel : integer)", Thunk(&I::SetDigitalChannel)),

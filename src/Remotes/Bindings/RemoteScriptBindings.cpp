@@ -14,6 +14,11 @@ void TPSImport_CoreRemoteTypes::CompileImport1(TScriptCompiler& iCompiler)
     iCompiler.AddConstant(QStringLiteral("IOWARRIOR_MAX_IOPIN_COUNT"), QStringLiteral("LongInt"),
                           TPSValue::Int(cScriptIOWarriorMaxIOPinCount));
     iCompiler.AddTypeS(QStringLiteral("__dummy"), QStringLiteral("integer"));
+    // Commands[button, pressed] and Commands[input, on]: an empty text runs nothing.
+    iCompiler.AddTypeS(QStringLiteral("TJoystickRemoteConfigData"),
+                       QStringLiteral("record Commands : array [0 .. MAX_JOYSTICK_BUTTON - 1, boolean] of string; end"));
+    iCompiler.AddTypeS(QStringLiteral("TK8055RemoteConfigData"),
+                       QStringLiteral("record Commands : array [1 .. 5, boolean] of string; end"));
 }
 
 void RegisterRemoteScriptBindings()

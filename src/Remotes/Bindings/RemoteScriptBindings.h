@@ -3,7 +3,9 @@
 // The script units of the hardware remotes and of the REST remote:
 //
 // - "CoreRemoteTypes": the constants MAX_JOYSTICK_BUTTON and
-//   IOWARRIOR_MAX_IOPIN_COUNT and the placeholder type __dummy;
+//   IOWARRIOR_MAX_IOPIN_COUNT, the placeholder type __dummy and the
+//   configuration records TJoystickRemoteConfigData and
+//   TK8055RemoteConfigData;
 // - "CoreRemoteInterfaces" (Remotes/Bindings/CoreRemoteInterfacesBinding.h);
 // - "RESTTypes": nothing of its own, the REST request records come with
 //   the scripting module's REST unit; it is there so the REST plug-in's

@@ -56,7 +56,7 @@ public:
     virtual void SetDefaultVersion(const QString& iValue) = 0;
     virtual TNexusOptions GetOptions() const = 0;
     virtual void SetOptions(TNexusOptions iValue) = 0;
-    virtual TRef<IPlaylistImportSettings> GetAdvertisingImport() const = 0;
+    virtual TRef<IPlaylistImportSettings> GetAdImportSettings() const = 0;
     virtual QString GetAdvertisingLogNotePrefix() const = 0;
     virtual void SetAdvertisingLogNotePrefix(const QString& iValue) = 0;
     virtual QString GetExternalContentLogNotePrefix() const = 0;
@@ -113,7 +113,7 @@ public:
     void SetDefaultVersion(const QString& iValue) override { LockedWrite(fDefaultVersion, iValue); }
     TNexusOptions GetOptions() const override { return LockedRead(fOptions); }
     void SetOptions(TNexusOptions iValue) override { LockedWrite(fOptions, iValue); }
-    TRef<IPlaylistImportSettings> GetAdvertisingImport() const override { return fAdvertisingImport; }
+    TRef<IPlaylistImportSettings> GetAdImportSettings() const override { return fAdvertisingImport; }
     QString GetAdvertisingLogNotePrefix() const override { return LockedRead(fAdvertisingLogNotePrefix); }
     void SetAdvertisingLogNotePrefix(const QString& iValue) override { LockedWrite(fAdvertisingLogNotePrefix, iValue); }
     QString GetExternalContentLogNotePrefix() const override { return LockedRead(fExternalContentLogNotePrefix); }

@@ -1,10 +1,8 @@
 #include "modules/WindowsMidi/MidiScriptFunctions.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
-#include "Classes/Messaging/MessageQueue.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Foundation/Exceptions.h"
-#include "Foundation/KestrovaAttributes.h"
 #include "Foundation/StringsAdapter.h"
 #include "logging/SystemLogIntf.h"
 #include "modules/WindowsMidi/MidiModuleIntf.h"
@@ -52,42 +50,4 @@ void MidiOutListDevices(IInstanceData* iInstance)
 quint32 midiOutGetNumDevs(IInstanceData* iInstance)
 {
     return static_cast<quint32>(Module(iInstance)->GetOutputDevices()->GetCount());
-}
-
-// ---- TMidiNotificationScriptPlugin ----
-
-KV_DEFINE_CLASS(TMidiNotificationScriptPlugin, [](TClassInfoBuilder<TMidiNotificationScriptPlugin>& b) {
-    b.Attribute(MessageQueueTypeAttribute(mqtDefault));
-})
-
-TMidiNotificationScriptPlugin::TMidiNotificationScriptPlugin(IInstanceData* iInstance, TOnMidiMessage iOnMidiMessage,
-                                                             TOnMidiSysex iOnMidiSysex)
-    : TUpdateObject(iInstance)
-    , fOnMidiMessage(std::move(iOnMidiMessage))
-    , fOnMidiSysex(std::move(iOnMidiSysex))
-{
-}
-
-TMidiNotificationScriptPlugin::~TMidiNotificationScriptPlugin() = default;
-
-void TMidiNotificationScriptPlugin::AfterConstruction()
-{
-    TUpdateObject::AfterConstruction();
-    if (TMessageQueue* queue = MessageQueue()) {
-        queue->SubscribeToMessage(MSG_MIDI_MESSAGE);
-        queue->SubscribeToMessage(MSG_MIDI_SYSEX);
-    }
-}
-
-void TMidiNotificationScriptPlugin::DoProcessMessage(const TMessageRec& iMessage)
-{
-    TUpdateObject::DoProcessMessage(iMessage);
-    const TVariantArray& data = iMessage.Data;
-    if (fOnMidiMessage && iMessage.MessageType == MSG_MIDI_MESSAGE && data.size() >= 4) {
-        fOnMidiMessage(data.at(0).toInt(), quint8(data.at(1).toInt()), quint8(data.at(2).toInt()),
-                       quint8(data.at(3).toInt()));
-    } else if (fOnMidiSysex && iMessage.MessageType == MSG_MIDI_SYSEX && data.size() >= 2) {
-        // The bytes as text, one character per byte.
-        fOnMidiSysex(data.at(0).toInt(), QString::fromLatin1(data.at(1).toByteArray()));
-    }
 }

@@ -54,13 +54,16 @@ public:
     QString GetConfigFolder() const override { return GetRootFolder() + QStringLiteral("config"); }
     TInstanceRunMode GetRunMode() const override { return fRunMode; }
     void SetRunMode(TInstanceRunMode iValue) { fRunMode = iValue; }
+    TInstanceConfigParts GetConfigParts() const override { return {icpAudio, icpEncoder, icpRemotes}; }
     QString GetInstanceName() const override { return fName; }
+    QString GetIconText() const override { return {}; }
     void SetName(const QString& iValue) override { fName = iValue; }
     QString GetDescription() const override { return fDescription; }
     void SetDescription(const QString& iValue) override { fDescription = iValue; }
 
     IConfiguration* GetConfig() const override { return fConfig; }
     IFactory* GetFactory() const override { return fFactory; }
+    QString GetIconFolder() const override { return {}; }
     ILogicEngine* GetLogicEngine() const override { return fLogicEngine; }
     IMessageDispatcher* GetMessageDispatcher() const override
     {
@@ -93,6 +96,18 @@ public:
     double GetEndMonDuration() const override { return fEndMonDuration; }
     void SetEndMonDuration(double iSeconds) override { fEndMonDuration = iSeconds; }
     TRegionMappingArray GetRegionMapping() const override { return fRegionMapping; }
+    TRef<IStrings> GetEffectiveRegionNames(bool iAll) const override
+    {
+        return RegionNames(iAll ? 255 : fActiveRegionCount);
+    }
+    TRef<IStrings> GetDefinedRegionNames() const override
+    {
+        int highest = 0;
+        for (int n = 1; n <= 255; ++n)
+            if (!fAllRegionConfig[size_t(n)].Name.isEmpty())
+                highest = n;
+        return RegionNames(highest);
+    }
     // None: tests that need repository items use a real instance.
     // A new copy of the item set for iItem, as the instance makes one from its file.
     TRef<IPlaylistItem> GetRepositoryItem(TRepositoryItem iItem) const override
@@ -213,6 +228,17 @@ public:
     void SetTasksAllowed(bool iValue) { fTasksAllowed = iValue; }
 
 private:
+    // Regions 1 to iCount by name, "Region %1" where a region has none.
+    TRef<IStrings> RegionNames(int iCount) const
+    {
+        TRef<IStrings> names = MakeRef<TStringsAdapter>();
+        for (int n = 1; n <= iCount; ++n) {
+            const QString& name = fAllRegionConfig[size_t(n)].Name;
+            names->Add(name.isEmpty() ? QStringLiteral("Region %1").arg(n) : name);
+        }
+        return names;
+    }
+
     TNetworkMessageHandler fNetworkMessageHandler;
     QString fRootFolder = QStringLiteral("/nonexistent/kestrova/");
     TInstanceRunMode fRunMode = rmOther;

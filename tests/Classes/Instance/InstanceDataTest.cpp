@@ -332,6 +332,25 @@ TEST_F(InstanceDataTest, RegionNamesFillGapsWithNumberedNames)
     instance->Finalize();
 }
 
+TEST_F(InstanceDataTest, TheInterfaceCarriesTheRunModesPartsIconsAndRegionNames)
+{
+    Configure("Options", "IconFolder", "/srv/icons");
+    Configure("Instance", "IconText", "B");
+    Configure("Regions", "Item2", "South");
+    TInstanceSettings settings;
+    settings.RootFolder = fRoot.path();
+    settings.Config.ConfigParts = {icpAudio};
+    const TRef<TInstanceData> created = MakeRef<TInstanceData>(settings, fServices);
+    // What plug-ins and scripts see.
+    const IInstanceData& instance = *created;
+    EXPECT_EQ(instance.GetConfigParts(), TInstanceConfigParts{icpAudio});
+    EXPECT_EQ(instance.GetIconFolder(), QStringLiteral("/srv/icons"));
+    EXPECT_EQ(instance.GetIconText(), QStringLiteral("B"));
+    EXPECT_EQ(instance.GetDefinedRegionNames()->ToStringArray(), (QStringList{"Region 1", "South"}));
+    EXPECT_EQ(instance.GetEffectiveRegionNames(true)->GetCount(), 255);
+    created->Finalize();
+}
+
 TEST_F(InstanceDataTest, NoNamedRegionGivesNoDefinedNames)
 {
     const TRef<TInstanceData> instance = CreateInstance();

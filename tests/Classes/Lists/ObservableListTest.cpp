@@ -206,10 +206,18 @@ TEST_F(ObservableListTest, LookupsByIDAnswerOnlyForWhatTheListHolds)
     fList->Delete(1);
     EXPECT_FALSE(fList->FindByID(ID(1)));
     EXPECT_FALSE(fList->FindByMetadataID(metadataID));
-    // An item held twice stays findable until its last occurrence goes.
+    EXPECT_EQ(fList->IndexOfID(ID(1)), -1);
+    EXPECT_EQ(fList->IndexOfID(ID(2)), 1);
+    // An item held twice stays findable until its last occurrence goes;
+    // its index is the first occurrence's.
     fList->Add(fItems[0].Get());
+    EXPECT_EQ(fList->IndexOfID(ID(0)), 0);
     fList->Delete(0);
     EXPECT_EQ(fList->FindByID(ID(0)).Get(), static_cast<IObservable*>(fItems[0].Get()));
+    EXPECT_EQ(fList->IndexOfID(ID(0)), 1);
+    fList->Move(1, 0);
+    EXPECT_EQ(fList->IndexOfID(ID(0)), 0);
+    EXPECT_EQ(fList->IndexOfID(ID(2)), 1);
 
     const auto notObservable = MakeRef<TNotObservable>();
     EXPECT_THROW(fList->Add(notObservable.Get()), EIntfCastError);

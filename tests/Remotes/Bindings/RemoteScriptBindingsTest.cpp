@@ -5,6 +5,7 @@
 #include "Remotes/Core/RemoteController.h"
 #include "Remotes/Devices/IOPort.h"
 #include "Remotes/Devices/IOWarriorRemote.h"
+#include "Remotes/Devices/JoystickRemote.h"
 #include "Remotes/Devices/K8055Remote.h"
 #include "Remotes/REST/RESTClient.h"
 #include "Remotes/REST/RESTPlugin.h"
@@ -102,12 +103,59 @@ TEST_F(RemoteScriptBindingsTest, AScriptFindsTheHardwareRemotesByTheirPlaceAndSe
         EXPECT_EQ(result.rfind("error: ", 0), 0u) << c.Call << ": " << result;
         EXPECT_NE(result.find(c.Error), std::string::npos) << c.Call << ": " << result;
     }
-    // The configuration records are not offered: the method keeps its place only.
+    // The IO-Warrior's configuration record is not offered: the method keeps its place only.
     EXPECT_EQ(RunWith(&fInstance, CorePlugin(),
                       QStringLiteral("function Run(i: integer): string;\n"
                                      "begin IOWarriorRemote(0).GetConfigData; Result := 'ran'; end;\n"))
                   .rfind("error: ", 0),
               0u);
+}
+
+// The records index by button from 0 and by K8055 input from 1, then by
+// pressed/on (True) or released/off (False); what a script sets is what the
+// remote stores under its keys.
+TEST_F(RemoteScriptBindingsTest, AScriptReadsAndWritesTheJoystickAndK8055Commands)
+{
+    const TRef<TK8055Remote> k8055 = MakeInstanceObject<TK8055Remote>(&fInstance);
+    TK8055RemoteConfigData inputs;
+    inputs.Commands[1][1] = QStringLiteral("CART 1");
+    inputs.Commands[5][0] = QStringLiteral("CART 5 OFF");
+    k8055->SetConfigData(inputs);
+    EXPECT_EQ(RunWith(&fInstance, CorePlugin(),
+                      QStringLiteral("function Run(r: IK8055Remote): string;\n"
+                                     "var d: TK8055RemoteConfigData;\n"
+                                     "begin d := r.GetConfigData;\n"
+                                     "  Result := d.Commands[1, True] + '|' + d.Commands[1, False] + '|' + d.Commands[5, False];\n"
+                                     "  d.Commands[2, True] := 'PLAYER 1 START'; d.Commands[1, True] := '';\n"
+                                     "  r.SetConfigData(d); end;\n"),
+                      {Interface(static_cast<IK8055Remote*>(k8055.Get()))}),
+              "CART 1||CART 5 OFF");
+    const TK8055RemoteConfigData stored = k8055->GetConfigData();
+    EXPECT_EQ(stored.Commands[2][1], QStringLiteral("PLAYER 1 START"));
+    EXPECT_TRUE(stored.Commands[1][1].isEmpty());
+    EXPECT_EQ(stored.Commands[5][0], QStringLiteral("CART 5 OFF"));
+    const TRef<IConfigValues> keys = stored.GetConfig();
+    EXPECT_EQ(keys->ReadString(QStringLiteral("Port2on"), {}), QStringLiteral("PLAYER 1 START"));
+    EXPECT_EQ(keys->ReadString(QStringLiteral("Port5off"), {}), QStringLiteral("CART 5 OFF"));
+
+    const TRef<TJoystickRemote> joystick = MakeInstanceObject<TJoystickRemote>(&fInstance);
+    TJoystickRemoteConfigData buttons;
+    buttons.Commands[0][1] = QStringLiteral("first down");
+    buttons.Commands[cMaxJoystickButton - 1][0] = QStringLiteral("last up");
+    joystick->SetConfigData(buttons);
+    EXPECT_EQ(RunWith(&fInstance, CorePlugin(),
+                      QStringLiteral("function Run(r: IJoystickRemote): string;\n"
+                                     "var d: TJoystickRemoteConfigData;\n"
+                                     "begin d := r.GetConfigData;\n"
+                                     "  Result := Format('%s|%s|%d', [d.Commands[0, True], d.Commands[MAX_JOYSTICK_BUTTON - 1, False],\n"
+                                     "    Length(d.Commands)]);\n"
+                                     "  d.Commands[7, False] := 'eighth up'; r.SetConfigData(d); end;\n"),
+                      {Interface(static_cast<IJoystickRemote*>(joystick.Get()))}),
+              "first down|last up|256");
+    const TJoystickRemoteConfigData changed = joystick->GetConfigData();
+    EXPECT_EQ(changed.Commands[7][0], QStringLiteral("eighth up"));
+    EXPECT_EQ(changed.Commands[0][1], QStringLiteral("first down"));
+    EXPECT_EQ(changed.Commands[cMaxJoystickButton - 1][0], QStringLiteral("last up"));
 }
 
 TEST_F(RemoteScriptBindingsTest, AnIOPortPassedToAScriptCombinesItsByteWithTheValue)

@@ -293,7 +293,7 @@ TEST_F(NexusDatabaseTest, AnHourBecomesItemsWithHistoryIDs)
               Element("L", "EXTERNAL sub/jingle.wav", "17"), Element("L", "Traffic x", "18")});
     const TRef<TNexusDatabase> database = Connect([&](TNexusDatabase& iDatabase) {
         iDatabase.SetExternalContentDirectory(folder.path());
-        iDatabase.GetAdvertisingImport()->SetExtSource(QStringLiteral("FakeAds"));
+        iDatabase.GetAdImportSettings()->SetExtSource(QStringLiteral("FakeAds"));
     });
 
     const TRef<IPlaylist> hour = database->GetPlaylist(Slot(), 0);

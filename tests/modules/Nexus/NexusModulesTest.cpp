@@ -74,7 +74,7 @@ TEST(NexusModules, DatabaseSettingsReadBack)
     database->SetMetadataSource(nmsDatabaseExternalID);
     database->SetOptions(TNexusOptions{noReconciliation, noDisableFieldUpdate});
     database->GetColors()->SetValue(QStringLiteral("RED"), QStringLiteral("#ff0000"));
-    database->GetAdvertisingImport()->SetExtSource(QStringLiteral("FakeAds"));
+    database->GetAdImportSettings()->SetExtSource(QStringLiteral("FakeAds"));
 
     const TRef<TNexusDatabase> copy = MakeInstanceObject<TNexusDatabase>(&environment.Instance());
     copy->SetConfig(database->GetConfig().Get());
@@ -82,7 +82,7 @@ TEST(NexusModules, DatabaseSettingsReadBack)
     EXPECT_EQ(copy->GetMetadataSource(), nmsDatabaseExternalID);
     EXPECT_EQ(copy->GetOptions(), (TNexusOptions{noReconciliation, noDisableFieldUpdate}));
     EXPECT_EQ(copy->GetColors()->GetValue(QStringLiteral("RED")), QStringLiteral("#ff0000"));
-    EXPECT_EQ(copy->GetAdvertisingImport()->GetExtSource(), QStringLiteral("FakeAds"));
+    EXPECT_EQ(copy->GetAdImportSettings()->GetExtSource(), QStringLiteral("FakeAds"));
 }
 
 } // namespace

@@ -1,18 +1,26 @@
 #include "modules/WindowsMidi/MidiRemote.h"
 
 #include "Classes/Config/ConfigStringList.h"
+#include "Classes/Config/IniFileConfiguration.h"
+#include "Classes/Objects/Factory.h"
+#include "Foundation/FileTools.h"
 #include "Actions/ActionEnumerationTables.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Remotes/Core/RemoteController.h"
 #include "Remotes/RemoteTestSupport.h"
+#include "modules/WindowsMidi/Bindings/MidiNotificationScriptPlugin.h"
 #include "modules/WindowsMidi/Bindings/MidiScriptPlugin.h"
 #include "modules/WindowsMidi/MidiRemoteConfigForm.h"
 #include "modules/WindowsMidi/MidiScriptFunctions.h"
 #include "modules/WindowsMidi/WindowsMidiModule.h"
 #include "modules/WindowsMidi/FakeMidiLayer.h"
 #include "scripting/KestrovaScript.h"
+#include "scripting/NotificationScript.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <mutex>
@@ -226,7 +234,7 @@ TEST_F(MidiRemoteTest, OutputsSendOnlyWhileOpen)
     EXPECT_EQ(fModule->GetInputDevices()->GetCount(), 2);
 }
 
-TEST_F(MidiRemoteTest, ScriptsSendThroughTheModuleAndHearEveryMessage)
+TEST_F(MidiRemoteTest, ScriptsSendThroughTheModulesOutputFunctions)
 {
     try {
         MidiOut(&fInstance, 0, 144, 60, 1);
@@ -240,16 +248,53 @@ TEST_F(MidiRemoteTest, ScriptsSendThroughTheModuleAndHearEveryMessage)
     EXPECT_EQ(midiOutGetNumDevs(&fInstance), 1u);
     MidiOutListDevices(&fInstance);
     EXPECT_TRUE(LogTexts().contains(QStringLiteral("Device 0: Synth")));
+}
 
-    TRecorder<QString> heard;
-    const TRef<TMidiNotificationScriptPlugin> plugin = MakeInstanceObject<TMidiNotificationScriptPlugin>(
-        &fInstance,
-        [&](int iDevice, quint8 iStatus, quint8 iData1, quint8 iData2) {
-            heard.Append(QStringLiteral("%1 %2 %3 %4").arg(iDevice).arg(iStatus).arg(iData1).arg(iData2));
-        },
-        [&](int iDevice, const QString& iData) {
-            heard.Append(QStringLiteral("%1 sysex %2").arg(iDevice).arg(iData.size()));
-        });
+// A background script as the program runs it: the MIDI bindings module's
+// notification plug-in, the messages of an input a remote holds open.
+TEST_F(MidiRemoteTest, ABackgroundScriptHearsEveryMessageOfAnInputInUse)
+{
+    EXPECT_TRUE(ModuleRegistrations(ClassOf<TWindowsMidiBindingsModule>())
+                    .contains(QStringLiteral("class TMidiNotificationScriptPlugin")));
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath(QStringLiteral("config")));
+    const TRef<TIniFileConfiguration> config = MakeRef<TIniFileConfiguration>(folder.filePath(QStringLiteral("config")));
+    fInstance.SetConfig(config.Get());
+    TFactory factory(&fInstance, TFactoryConstructors());
+    factory.RegisterClass(INotificationScriptPlugin::InterfaceID(),
+                          TInstanceObject::CreateAdapter(ClassOf<TMidiNotificationScriptPlugin>()), 0);
+    fInstance.SetFactory(&factory);
+
+    const auto start = [&](const QString& iName, const char* iText) {
+        const QString path = folder.filePath(iName);
+        WriteFileBytes(path, QByteArray(iText));
+        TRef<TNotificationScript> script = MakeInstanceObject<TNotificationScript>(&fInstance);
+        script->SetFilename(path);
+        script->SetActive(true);
+        EXPECT_TRUE(script->IsLoaded()) << LogTexts().join(u'\n').toStdString();
+        return script;
+    };
+    // The sysex bytes come as one character each; the procedure shows them in hex.
+    const TRef<TNotificationScript> listening = start(QStringLiteral("listening.kvs"), R"(
+var gCount: integer;
+procedure OnMidiMessage(Device: Integer; Status, Data1, Data2: Byte);
+begin
+  gCount := gCount + 1;
+  SystemLog(Format('message %d: %d %d %d %d', [gCount, Device, Status, Data1, Data2]));
+end;
+procedure OnMidiSysex(Device: Integer; Data: string);
+var i: integer; s: string;
+begin
+  gCount := gCount + 1;
+  for i := 1 to Length(Data) do s := s + IntToHex(Ord(Data[i]), 2);
+  SystemLog(Format('sysex %d: %d %s', [gCount, Device, s]));
+end;
+)");
+    // Neither procedure: the messages pass it by.
+    const TRef<TNotificationScript> other = start(QStringLiteral("other.kvs"), R"(
+procedure OnOnAir; begin SystemLog('on air'); end;
+)");
+
     // A remote holds input 1 open.
     const TRef<TMidiRemote> remote = MakeRemote({"Device=1"});
     Inject(1, 176, 7, 64);
@@ -261,8 +306,26 @@ TEST_F(MidiRemoteTest, ScriptsSendThroughTheModuleAndHearEveryMessage)
         const std::lock_guard lock(fLayer->Lock);
         fLayer->Handler(1, sysex);
     }
-    ASSERT_TRUE(heard.WaitForCount(2));
-    EXPECT_EQ(heard.Items(), (QList<QString>{"1 176 7 64", "1 sysex 6"}));
+    Inject(1, 144, 60, 0);
+    const QStringList expected{"message 1: 1 176 7 64", "sysex 2: 1 F07E7F0601F7", "message 3: 1 144 60 0"};
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && !LogTexts().contains(expected.last()))
+        QThread::msleep(10);
+    QStringList heard;
+    for (const QString& text : LogTexts())
+        if (text.startsWith(QStringLiteral("message ")) || text.startsWith(QStringLiteral("sysex ")))
+            heard.append(text);
+    EXPECT_EQ(heard, expected) << LogTexts().join(u'\n').toStdString();
+    // Nothing went wrong in either script, and both are still loaded.
+    for (const TFakeLogEntry& entry : fInstance.SystemLog().Entries())
+        EXPECT_NE(entry.Category, lcError) << entry.Message.toStdString();
+    EXPECT_TRUE(listening->IsLoaded());
+    EXPECT_TRUE(other->IsLoaded());
+
+    listening->SetActive(false);
+    other->SetActive(false);
+    fInstance.SetFactory(nullptr);
+    fInstance.SetConfig(nullptr);
 }
 
 // A script host with the MIDI plug-in beside the instance's own.

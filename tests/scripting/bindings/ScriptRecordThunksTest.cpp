@@ -1,5 +1,6 @@
 #include "scripting/bindings/ScriptRecords.h"
 
+#include "Actions/MixerControl.h"
 #include "Classes/Config/IniFileConfiguration.h"
 #include "Classes/Fakes/FakeInstanceData.h"
 #include "Classes/Fakes/FakePlaylistItems.h"
@@ -7,9 +8,11 @@
 #include "Classes/Objects/Factory.h"
 #include "Classes/Objects/InstanceObject.h"
 #include "DB/Auth/DBPermissions.h"
+#include "Foundation/Exceptions.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Playlists/Playlist.h"
 #include "Playout/PlaylistContentInfo.h"
+#include "modules/BassAudio/AudioEngineIntf.h"
 #include "modules/BassAudio/Mixers/LevelInfoIntf.h"
 #include "scripting/Engine/ScriptCompiler.h"
 #include "scripting/KestrovaScript.h"
@@ -51,6 +54,48 @@ public:
         state.ChannelLevels = {{0.25f}, {0.5f}};
         return state;
     }
+};
+
+// A mixer whose volume reads say what they were handed: destination 9
+// fails after writing its results.
+class TProbeMixer : public TInstanceObject, public virtual IMixer
+{
+public:
+    using TInstanceObject::TInstanceObject;
+    QString GetProductName() override { return QStringLiteral("probe"); }
+    int GetDestinationCount() override { return 10; }
+    void Mute(int, int) override {}
+    void Unmute(int, int) override {}
+    bool IsMuted(int, int) override { return false; }
+    void GetVolume(int iDestination, int iConnection, int& oLeft, int& oRight) override
+    {
+        Handed.append(QStringLiteral("%1 %2").arg(oLeft).arg(oRight));
+        oLeft = iDestination * 100;
+        oRight = iConnection;
+        if (iDestination == 9)
+            throw EMessage(QStringLiteral("No such destination"));
+    }
+    void SetVolume(int, int, int, int) override {}
+    QStringList Handed;
+};
+
+// Peaks counted up from the offset, as many as the caller asked for; a
+// resolution of 0 fails after the values were written.
+class TCountingPeaks : public TInstanceObject, public virtual IPeakAnalyzer
+{
+public:
+    using TInstanceObject::TInstanceObject;
+    void Initialize(IPlaylistItem*) override {}
+    bool GetData(double iOffset, double iResolution, std::vector<float>& ioData) override
+    {
+        for (size_t i = 0; i < ioData.size(); ++i)
+            ioData[i] = float(iOffset + (iResolution > 0 ? double(i) / iResolution : 0.0));
+        if (iResolution <= 0)
+            throw EMessage(QStringLiteral("Invalid resolution"));
+        return ioData.size() > 1;
+    }
+    void SetCacheData(int, int, const TPeakData&) override {}
+    void ClearCache() override {}
 };
 
 class ScriptRecordThunksTest : public ::testing::Test
@@ -172,6 +217,45 @@ TEST_F(ScriptRecordThunksTest, ArraysAndGuidsCross)
                   "end;\n"))
                   .toStdString(),
               "Invalid GUID: not a guid|Exception");
+}
+
+// var and out parameters: the program gets the script variable's value (an
+// out variable is reset at the call) and the variable gets what the program
+// wrote; a call that fails writes nothing back.
+TEST_F(ScriptRecordThunksTest, VarAndOutParametersComeBackToTheScriptsVariables)
+{
+    const TRef<TProbeMixer> mixer = MakeInstanceObject<TProbeMixer>(&fInstance);
+    EXPECT_EQ(RunOn(mixer.Get(), QStringLiteral(
+                  "function Run(iMixer: IMixer): string;\n"
+                  "var l, r: integer;\n"
+                  "begin\n"
+                  "  l := 7; r := 8;\n"
+                  "  iMixer.GetVolume(2, 5, l, r);\n"
+                  "  Result := Format('%d %d', [l, r]);\n"
+                  "  l := 7; r := 8;\n"
+                  "  try iMixer.GetVolume(9, 1, l, r); except on E: Exception do Result := Result + ' | ' + E.Message; end;\n"
+                  "  Result := Result + Format(' | %d %d', [l, r]);\n"
+                  "end;\n"))
+                  .toStdString(),
+              "200 5 | No such destination | 0 0");
+    EXPECT_EQ(mixer->Handed, (QStringList{"0 0", "0 0"}));
+
+    const TRef<TCountingPeaks> peaks = MakeInstanceObject<TCountingPeaks>(&fInstance);
+    EXPECT_EQ(RunOn(peaks.Get(), QStringLiteral(
+                  "function Run(iPeaks: IPeakAnalyzer): string;\n"
+                  "var a: TSingleArray; i: integer; exact: boolean;\n"
+                  "begin\n"
+                  "  SetLength(a, 3); a[0] := -1;\n"
+                  "  exact := iPeaks.GetData(1.5, 2, a);\n"
+                  "  Result := BoolToStr(exact, True);\n"
+                  "  for i := 0 to Length(a) - 1 do Result := Result + ' ' + FloatToStr(a[i]);\n"
+                  "  try iPeaks.GetData(9, 0, a); except on E: Exception do Result := Result + ' | ' + E.Message; end;\n"
+                  "  Result := Result + ' ' + FloatToStr(a[0]);\n"
+                  "  SetLength(a, 0);\n"
+                  "  Result := Result + ' | ' + BoolToStr(iPeaks.GetData(0, 1, a), True) + ' ' + IntToStr(Length(a));\n"
+                  "end;\n"))
+                  .toStdString(),
+              "True 1.5 2 2.5 | Invalid resolution 1.5 | False 0");
 }
 
 // The library database's interfaces are a unit of every script.

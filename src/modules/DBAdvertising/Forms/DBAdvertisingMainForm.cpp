@@ -1,6 +1,6 @@
 #include "modules/DBAdvertising/Forms/DBAdvertisingMainForm.h"
 
-#include "Classes/Instance/InstanceData.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Foundation/DateTimeFormat.h"
@@ -263,8 +263,7 @@ void TDBAdvertisingMainForm::ReloadAdConfig()
     while (tsRegion->count() > 0)
         tsRegion->removeTab(0);
     QStringList names;
-    if (auto* instance = dynamic_cast<TInstanceData*>(Instance()))
-        names = instance->GetEffectiveRegionNames(true)->ToStringArray();
+    names = Instance()->GetEffectiveRegionNames(true)->ToStringArray();
     for (int region = 1; region <= std::min(regions, 255); ++region)
         tsRegion->addTab(region <= names.size() && !names[region - 1].isEmpty() ? names[region - 1]
                                                                                  : Tr("Region %1").arg(region));

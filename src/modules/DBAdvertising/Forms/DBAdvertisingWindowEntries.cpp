@@ -3,6 +3,7 @@
 #include "DB/GUI/Forms/TreeViews/DBItemTreeView.h"
 #include "DB/GUI/Window/DBMainForm.h"
 #include "DB/GUI/Window/DBMainFormDialogs.h"
+#include "modules/DBAdvertising/Forms/AdvertisingDBTemplateItemConfigForm.h"
 #include "modules/DBAdvertising/Forms/DBAdvertisingMainForm.h"
 #include "modules/DBAdvertising/Forms/DBAdvertisingSettingsForm.h"
 #include "modules/DBReports/Forms/DBReportsForm.h"
@@ -72,6 +73,7 @@ void RegisterDBAdvertisingWindowEntries()
     static const bool registered = [] {
         TDBMainForm::RegisterExtension(AddEntries);
         RegisterDBMainFormDialog(dmdAdvertisingSettings, RunAdvertisingSettings);
+        RegisterAdvertisingDBTemplateItemConfigForm();
         return true;
     }();
     Q_UNUSED(registered);

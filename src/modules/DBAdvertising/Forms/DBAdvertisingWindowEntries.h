@@ -8,7 +8,7 @@
 class TDBMainForm;
 class TDBAdvertisingMainForm;
 
-// Once at program start.
+// Once at program start; enters the advertising item's template editor too.
 void RegisterDBAdvertisingWindowEntries();
 // What the menu entry does: the settings dialog, run modally; true on OK.
 bool RunAdvertisingSettings(TDBMainForm& iForm);

@@ -1,7 +1,7 @@
 #include "modules/DBAdvertising/Forms/DBEditCampaignForm.h"
 
 #include "Classes/Config/ConfigurationIntf.h"
-#include "Classes/Instance/InstanceData.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/GUI/Forms/DBDialogTools.h"
 #include "DB/GUI/Forms/DBSelectItemForm.h"
@@ -187,9 +187,7 @@ TDBEditCampaignForm::TDBEditCampaignForm(QWidget* iOwner, bool iIsNew, TDBCampai
     clbRegions = new QListWidget(regions);
     regionsLayout->addWidget(clbRegions, 1);
     pcMain->addTab(regions, Tr("Regions"));
-    QStringList regionNames;
-    if (auto* instance = dynamic_cast<TInstanceData*>(iInstance))
-        regionNames = instance->GetEffectiveRegionNames(true)->ToStringArray();
+    const QStringList regionNames = iInstance->GetEffectiveRegionNames(true)->ToStringArray();
     for (int region = 1; region <= 255; ++region) {
         const QString name = region <= regionNames.size() && !regionNames[region - 1].isEmpty()
                                  ? regionNames[region - 1]

@@ -257,7 +257,7 @@ void TNexusDatabaseConfigForm::DoLoad(IInterface* iObject)
     const int row = cbDatabase->findData(database->GetMetadataDatabase());
     cbDatabase->setCurrentIndex(row < 0 ? 0 : row);
 
-    const TRef<IPlaylistImportSettings> adImport = database->GetAdvertisingImport();
+    const TRef<IPlaylistImportSettings> adImport = database->GetAdImportSettings();
     fAdImport = adImport ? QueryForced<IPlaylistImportSettings>(adImport->Clone().Get()) : TRef<IPlaylistImportSettings>();
     lbAdImport->setText(fAdImport ? fAdImport->GetSummary() : QString());
     btnAdImport->setEnabled(static_cast<bool>(fAdImport));
@@ -285,8 +285,8 @@ void TNexusDatabaseConfigForm::DoSave(IInterface* iObject)
             options.Include(TNexusOption(i));
     database->SetOptions(options);
     database->SetMetadataSource(TNexusMetadataSource(qMax(0, cbMetadataSource->currentIndex())));
-    if (fAdImport && database->GetAdvertisingImport())
-        database->GetAdvertisingImport()->Assign(fAdImport.Get());
+    if (fAdImport && database->GetAdImportSettings())
+        database->GetAdImportSettings()->Assign(fAdImport.Get());
     if (const TRef<IStrings> colors = database->GetColors()) {
         colors->Clear();
         for (const QString& line : edColors->toPlainText().split(u'\n', Qt::SkipEmptyParts))

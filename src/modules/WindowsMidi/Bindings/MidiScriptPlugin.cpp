@@ -2,6 +2,7 @@
 
 #include "Foundation/Exceptions.h"
 #include "Foundation/KestrovaAttributes.h"
+#include "modules/WindowsMidi/Bindings/MidiNotificationScriptPlugin.h"
 #include "modules/WindowsMidi/MidiScriptFunctions.h"
 
 namespace {
@@ -87,4 +88,5 @@ KV_DEFINE_CLASS(TWindowsMidiBindingsModule, [](TClassInfoBuilder<TWindowsMidiBin
     b.Attribute(ClassIDAttribute(QStringLiteral("WindowsMidiBindings")));
     b.Attribute(HiddenModuleAttribute());
     b.Attribute(ProvidesClassAttribute(ClassOf<TMidiScriptPlugin>(), 0));
+    b.Attribute(ProvidesClassAttribute(ClassOf<TMidiNotificationScriptPlugin>(), 0));
 })

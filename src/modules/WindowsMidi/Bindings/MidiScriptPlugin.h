@@ -30,7 +30,8 @@ protected:
     ~TMidiScriptPlugin() override;
 };
 
-// The MIDI module's script plug-in; the MIDI library builds without the
+// The MIDI module's script plug-ins (the output functions and the received
+// messages for background scripts); the MIDI library builds without the
 // interpreter. A hidden module that the program registers after the MIDI one.
 class TWindowsMidiBindingsModule : public TModule
 {

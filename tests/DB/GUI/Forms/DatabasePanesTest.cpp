@@ -20,6 +20,7 @@
 #include "Classes/Objects/InstanceObject.h"
 #include "Classes/Objects/ModuleList.h"
 #include "DB/DBAccess.h"
+#include "DB/DatabaseItemBatchIntf.h"
 #include "DB/GUI/Forms/DBFormsModule.h"
 #include "Foundation/ClassAttributeLookup.h"
 #include "Foundation/KestrovaAttributes.h"
@@ -299,6 +300,56 @@ TEST_P(DatabasePanesTest, ASelectionYieldsTheLoadedItemsBelowItOnly)
     });
     tree->OnInsert();
     EXPECT_EQ(inserted.size(), 2);
+}
+
+TEST_P(DatabasePanesTest, ItemNodesMakeTheirFullItemsOnlyWhenTaken)
+{
+    fLibrary.AddItem(QStringLiteral("a.mp3"), QStringLiteral("Alpha"));
+    Offer(&fLibrary.Connection());
+    Connect();
+    TDatabaseBrowserForm pane(nullptr, QString(), nullptr, Instance());
+    TDatabaseTreeView* tree = pane.TreeView();
+    QTreeWidgetItem* unsorted = OpenFolders(tree);
+    ASSERT_NE(unsorted, nullptr);
+    tree->expandItem(unsorted);
+    ASSERT_EQ(unsorted->childCount(), 1);
+    const quint32 node = tree->NodeID(unsorted->child(0));
+    EXPECT_EQ(tree->GetDataOfNode(node).Item.Get(), nullptr);
+
+    // Taken, the node gets the database's full item and keeps it; the
+    // selection holds a copy.
+    unsorted->child(0)->setSelected(true);
+    const TRef<IPlaylist> selection = pane.GetSelection();
+    ASSERT_EQ(selection->GetCount(), 1);
+    const TRef<IPlaylistItem> kept = tree->GetDataOfNode(node).Item;
+    ASSERT_NE(kept.Get(), nullptr);
+    EXPECT_NE(selection->GetItem(0).Get(), kept.Get());
+    const TRef<IFilePlaylistItem> file = Query<IFilePlaylistItem>(selection->GetItem(0));
+    ASSERT_NE(file.Get(), nullptr);
+    EXPECT_TRUE(file->GetFilename().endsWith(QStringLiteral("a.mp3"))) << file->GetFilename().toStdString();
+    EXPECT_EQ(file->GetDatabase(), fLibrary.Connection().GetUniqueID());
+}
+
+TEST_P(DatabasePanesTest, ALibraryMakesManyItemsInTheOrderAsked)
+{
+    const QString a = fLibrary.AddItem(QStringLiteral("a.mp3"), QStringLiteral("Alpha"));
+    const QString b = fLibrary.AddItem(QStringLiteral("b.mp3"), QStringLiteral("Beta"));
+    Connect();
+    IDatabaseItemBatch& batch = fLibrary.Connection();
+    EXPECT_TRUE(batch.CreatePlaylistItems({}).isEmpty());
+
+    // More IDs than one request takes: unknown ones stay empty, and an ID
+    // asked for twice gets an item of its own each time.
+    QStringList ids;
+    for (int index = 0; index < 600; ++index)
+        ids << (index % 3 == 0 ? a : index % 3 == 1 ? b : QStringLiteral("999999"));
+    const QList<TRef<IPlaylistItem>> items = batch.CreatePlaylistItems(ids);
+    ASSERT_EQ(items.size(), ids.size());
+    for (int index = 0; index < ids.size(); ++index) {
+        const QString expected = index % 3 == 0 ? QStringLiteral("Alpha") : index % 3 == 1 ? QStringLiteral("Beta") : QString();
+        EXPECT_EQ(items[index] ? items[index]->GetTitle() : QString(), expected) << index;
+    }
+    EXPECT_NE(items[0].Get(), items[3].Get());
 }
 
 TEST_P(DatabasePanesTest, PropertiesAndPFLOpenTheFirstItemOfTheSelection)

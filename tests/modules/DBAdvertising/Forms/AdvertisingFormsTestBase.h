@@ -18,6 +18,7 @@
 #include "Foundation/PersistentStorage.h"
 #include "Foundation/StringsAdapter.h"
 #include "Playlist/Items/PlaylistItemClasses.h"
+#include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playlist/Playlists/PlaylistConstructors.h"
 #include "modules/DBReports/DBReportsModule.h"
 

@@ -1,15 +1,46 @@
 // The Nexus script functions as a script calls them: the live connection
 // list of the core module, and new server clients whose requests reach the
-// mock server.
+// mock server, and a database's settings as scripts read and change them.
 
 #include "modules/Nexus/Bindings/NexusScriptPlugin.h"
 
+#include "Classes/Objects/Module.h"
 #include "Classes/Objects/ModuleList.h"
+#include "Foundation/KestrovaAttributes.h"
 #include "modules/Nexus/NexusCoreModule.h"
+#include "modules/Nexus/NexusDatabase.h"
 #include "modules/Nexus/NexusTestSupport.h"
+#include "scripting/BaseScriptPlugin.h"
 #include "scripting/KestrovaScript.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// Hands scripts the database a test sets up.
+class TTestNexusDatabaseScriptPlugin : public TBaseScriptPlugin
+{
+    KV_CLASS(TTestNexusDatabaseScriptPlugin, TBaseScriptPlugin)
+
+public:
+    using TBaseScriptPlugin::TBaseScriptPlugin;
+    static inline TRef<INexusDatabase> sDatabase;
+
+    void OnCreate(IScript*) override {}
+    void OnCompile(IScript* iScript) override
+    {
+        iScript->AddFunction(QStringLiteral("function TestNexusDatabase: INexusDatabase;"), [](const QVariantList&) {
+            return QVariant::fromValue(TRef<IInterface>(sDatabase.Get()));
+        });
+    }
+    void Finalize() override {}
+};
+
+} // namespace
+
+KV_DEFINE_CLASS(TTestNexusDatabaseScriptPlugin, [](TClassInfoBuilder<TTestNexusDatabaseScriptPlugin>& b) {
+    b.Attribute(ClassIDAttribute(QStringLiteral("TestNexusDatabaseScriptPlugin")));
+})
 
 namespace {
 
@@ -30,6 +61,7 @@ protected:
 
     void TearDown() override
     {
+        TTestNexusDatabaseScriptPlugin::sDatabase = nullptr;
         fEnvironment.Instance().SetModules(nullptr);
         fModules = {};
         fCore = {};
@@ -93,6 +125,25 @@ TEST_F(NexusScriptPluginTest, ServerErrorsReachTheScriptAsExceptions)
         "  end;\n"
         "end."));
     EXPECT_TRUE(output.contains(QStringLiteral("Server replied: Not today"))) << output.toStdString();
+}
+
+TEST_F(NexusScriptPluginTest, ScriptsReachTheDatabasesOptionsAndAdvertisingImport)
+{
+    ProvideClass(&fEnvironment.Factory(), ClassOf<TTestNexusDatabaseScriptPlugin>(), 0);
+    const TRef<TNexusDatabase> database = MakeInstanceObject<TNexusDatabase>(&fEnvironment.Instance());
+    TTestNexusDatabaseScriptPlugin::sDatabase = TRef<INexusDatabase>(database.Get());
+    const QString output = Run(QStringLiteral(
+        "var db: INexusDatabase;\n"
+        "begin\n"
+        "  db := TestNexusDatabase;\n"
+        "  db.GetAdImportSettings.SetExtSource('Ads');\n"
+        "  db.SetOptions([noDisableFieldUpdate]);\n"
+        "  if noDisableFieldUpdate in db.GetOptions then WriteLn('field updates on');\n"
+        "  if not (noReconciliation in db.GetOptions) then WriteLn('reconciliation off');\n"
+        "end."));
+    EXPECT_EQ(output, QStringLiteral("field updates on\nreconciliation off\n"));
+    EXPECT_EQ(database->GetAdImportSettings()->GetExtSource(), QStringLiteral("Ads"));
+    EXPECT_EQ(database->GetOptions(), TNexusOptions{noDisableFieldUpdate});
 }
 
 } // namespace

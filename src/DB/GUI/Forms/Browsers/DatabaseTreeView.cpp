@@ -5,6 +5,7 @@
 #include "Classes/Objects/FactoryIntf.h"
 #include "Classes/Objects/ModuleList.h"
 #include "Classes/Objects/ObservableIntf.h"
+#include "DB/DatabaseItemBatchIntf.h"
 #include "DB/GUI/Forms/TreeViews/DatabaseIcons.h"
 #include "Foundation/DurationTools.h"
 #include "Foundation/Exceptions.h"
@@ -454,26 +455,68 @@ IPlaylist* TDatabaseTreeView::Selection()
     IFactory* factory = fInstance ? fInstance->GetFactory() : nullptr;
     if (!factory)
         return nullptr;
-    fSelection = factory->CreatePlaylist();
+    QList<quint32> itemNodes;
     for (QTreeWidgetItem* selected : selectedItems()) {
         QList<QTreeWidgetItem*> pending{selected};
         while (!pending.isEmpty()) {
             QTreeWidgetItem* node = pending.takeFirst();
-            const TDatabaseNodeData* data = DataOf(node);
-            if (data && data->NodeType == cDatabaseTreeItemNode) {
-                TRef<IPlaylistItem> item;
-                if (data->Item)
-                    item = Query<IPlaylistItem>(data->Item->Clone().Get());
-                else if (data->Database)
-                    item = data->Database->CreatePlaylistItem(data->Data);
-                if (item)
-                    fSelection->Add(item.Get());
-            }
+            if (const TDatabaseNodeData* data = DataOf(node); data && data->NodeType == cDatabaseTreeItemNode)
+                itemNodes.append(NodeID(node));
             for (int index = node->childCount() - 1; index >= 0; --index)
                 pending.prepend(node->child(index));
         }
     }
+    MakeMissingItems(itemNodes);
+    fSelection = factory->CreatePlaylist();
+    for (const quint32 id : std::as_const(itemNodes)) {
+        const auto found = fNodes.find(id);
+        if (found == fNodes.end() || !found->second.Item)
+            continue;
+        if (const TRef<IPlaylistItem> item = Query<IPlaylistItem>(found->second.Item->Clone().Get()))
+            fSelection->Add(item.Get());
+    }
     return fSelection.Get();
+}
+
+void TDatabaseTreeView::MakeMissingItems(const QList<quint32>& iNodes)
+{
+    // By database, in the order they first appear.
+    QList<TRef<IDatabase>> databases;
+    QList<QList<quint32>> missing;
+    for (const quint32 id : iNodes) {
+        const auto found = fNodes.find(id);
+        if (found == fNodes.end() || found->second.Item || !found->second.Database)
+            continue;
+        qsizetype group = databases.indexOf(found->second.Database);
+        if (group < 0) {
+            group = databases.size();
+            databases.append(found->second.Database);
+            missing.append(QList<quint32>());
+        }
+        missing[group].append(id);
+    }
+    for (qsizetype group = 0; group < databases.size(); ++group) {
+        QStringList ids;
+        for (const quint32 id : std::as_const(missing[group]))
+            ids.append(fNodes[id].Data);
+        QList<TRef<IPlaylistItem>> items;
+        try {
+            if (const TRef<IDatabaseItemBatch> batch = Query<IDatabaseItemBatch>(databases[group].Get())) {
+                items = batch->CreatePlaylistItems(ids);
+            } else {
+                for (const QString& id : std::as_const(ids))
+                    items.append(databases[group]->CreatePlaylistItem(id));
+            }
+        } catch (const Exception& e) {
+            // The items of this database stay out of the selection.
+            ShowError(e.Message());
+            continue;
+        }
+        // The nodes may have gone while the database was asked.
+        for (qsizetype index = 0; index < qMin(items.size(), missing[group].size()); ++index)
+            if (const auto found = fNodes.find(missing[group][index]); found != fNodes.end())
+                found->second.Item = items[index];
+    }
 }
 
 TRef<IPlaylist> TDatabaseTreeView::GetSelection()

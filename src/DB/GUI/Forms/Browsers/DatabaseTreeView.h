@@ -117,6 +117,10 @@ private:
     TDatabaseNodeData* DataOf(const QTreeWidgetItem* iItem);
     const TDatabaseNodeData* DataOf(const QTreeWidgetItem* iItem) const;
     IPlaylist* Selection();
+    // Item nodes added without an item get theirs from their database, in
+    // one request per database where it can make many at once; kept in the
+    // node for the next selection.
+    void MakeMissingItems(const QList<quint32>& iNodes);
     bool AnyItemSelected() const;
     TRef<IPlaylistItem> FirstSelectedItem();
 

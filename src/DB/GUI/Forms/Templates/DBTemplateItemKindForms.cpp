@@ -1,6 +1,6 @@
 #include "DB/GUI/Forms/Templates/DBTemplateItemKindForms.h"
 
-#include "Classes/Instance/InstanceData.h"
+#include "Classes/Instance/InstanceDataIntf.h"
 #include "Classes/Lists/StandardAttributes.h"
 #include "Classes/Objects/FactoryIntf.h"
 #include "DB/DBTools.h"
@@ -568,9 +568,8 @@ TRegionContainerDBTemplateItemConfigForm::TRegionContainerDBTemplateItemConfigFo
     QWidget* content = AddPage(Tr("Content"), 1);
     tsRegions = new QTabBar(content);
     tsRegions->setObjectName(QStringLiteral("tsRegions"));
-    if (auto* instance = dynamic_cast<TInstanceData*>(iInstance))
-        for (const QString& name : instance->GetEffectiveRegionNames(false)->ToStringArray())
-            tsRegions->addTab(name);
+    for (const QString& name : iInstance->GetEffectiveRegionNames(false)->ToStringArray())
+        tsRegions->addTab(name);
     content->layout()->addWidget(tsRegions);
     QGroupBox* subGroup = NewGroup(content, Tr("Sub-Playlist"), layout);
     cbSubPlaylist = new QComboBox(subGroup);
