@@ -35,6 +35,17 @@ public:
     // EditItem with Previous and Next, which iStep leads through a list.
     virtual bool EditItemStepping(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly,
                                   const TEditItemStep& iStep) = 0;
+    // The properties editor of iItem as a borderless child of iParent, which
+    // lays it out; it frees itself when closed (OK, Cancel, Escape). Its save
+    // writes the edits to the item's file: the sidecar, or the file's tag
+    // for a user who may tag but not write sidecars. Null when no editor can
+    // be made (the File Tagger then shows the item's title only).
+    virtual QWidget* EmbedItemEditor(QWidget* /*iParent*/, IPlaylistItem* /*iItem*/, IInterface* /*iContext*/)
+    {
+        return nullptr;
+    }
+    // Closes every open properties window, embedded or not.
+    virtual void CloseItemEditors() {}
 
 protected:
     ~IItemEditingService() override = default;

@@ -858,30 +858,46 @@ void TCartwallForm::LoadTabsSkin(const IConfigValues* iValues)
 {
     const bool dark = SkinManager() && SkinManager()->GetMode() == smDark;
     QFont font(QStringLiteral("Tahoma"), 8);
-    TColor active = dark ? 0x4F4737 : 0xFFFFFF;
-    TColor inactive = dark ? 0x3B352A : 0xFFFFFF;
-    TColor text = dark ? 0xFFFFFF : 0x000000;
-    TColor background = dark ? TColor(0x4F4737) : ResolveSystemColor(clSystemColor | syscolBtnFace, smLight);
-    int height = 0;
-    if (iValues) {
-        height = iValues->ReadInteger(QStringLiteral("Height"), 0);
-        if (SkinManager()) {
-            active = SkinManager()->GetEffectiveColorFromString(iValues->ReadString(QStringLiteral("ColorTabActive"), {}), active);
-            inactive = SkinManager()->GetEffectiveColorFromString(iValues->ReadString(QStringLiteral("ColorTabInActive"), {}), inactive);
-            text = SkinManager()->GetEffectiveColorFromString(iValues->ReadString(QStringLiteral("ColorTxtActive"), {}), text);
-            background = SkinManager()->GetEffectiveColorFromString(iValues->ReadString(QStringLiteral("ColorBackground"), {}), background);
-        }
-    }
+    const TColor tab = dark ? 0x4F4737 : 0xFFFFFF;
+    const TColor otherTab = dark ? 0x3B352A : 0xFFFFFF;
+    const TColor text = dark ? 0xFFFFFF : 0x000000;
+    const TColor border = 0x000000;
+    const TColor line = 0x808080;
+    const TColor background = dark ? TColor(0x4F4737) : ResolveSystemColor(clSystemColor | syscolBtnFace, smLight);
+    const int height = iValues ? iValues->ReadInteger(QStringLiteral("Height"), 0) : 0;
+    // Each key keeps its mode's colour when missing or unreadable.
+    const auto color = [&](const char* iKey, TColor iDefault) {
+        TColor value = iDefault;
+        if (iValues && SkinManager())
+            value = SkinManager()->GetEffectiveColorFromString(
+                iValues->ReadString(QString::fromLatin1(iKey), {}), iDefault);
+        return TColorToQColor(value);
+    };
+    TCartwallTabColors colors;
+    colors.TabActive = color("ColorTabActive", tab);
+    colors.TabHot = color("ColorTabHot", otherTab);
+    colors.TabInActive = color("ColorTabInActive", otherTab);
+    colors.TxtActive = color("ColorTxtActive", text);
+    colors.TxtHot = color("ColorTxtHot", text);
+    colors.TxtInActive = color("ColorTxtInActive", text);
+    colors.BrdActive = color("ColorBrdActive", border);
+    colors.BrdHot = color("ColorBrdHot", border);
+    colors.BrdInActive = color("ColorBrdInActive", border);
+    colors.BrdBottom = color("ColorBrdBottom", line);
+    colors.Background = color("ColorBackground", background);
+    colors.OutActive = color("ColorOutActive", line);
+    colors.OutHot = color("ColorOutHot", line);
+    colors.OutInActive = color("ColorOutInActive", line);
     fTabs->setFont(font);
-    if (height > 0)
-        fTabs->setFixedHeight(height);
-    QPalette palette = fTabs->palette();
-    palette.setColor(QPalette::Window, TColorToQColor(background));
-    palette.setColor(QPalette::Base, TColorToQColor(active));
-    palette.setColor(QPalette::Button, TColorToQColor(inactive));
-    palette.setColor(QPalette::WindowText, TColorToQColor(text));
-    palette.setColor(QPalette::ButtonText, TColorToQColor(text));
-    fTabs->setPalette(palette);
+    fTabs->SetTabHeight(height);
+    fTabs->SetColors(colors);
+    // The strip beside the tabs (the add button's place) in the same colours.
+    QPalette palette = fTabPanel->palette();
+    palette.setColor(QPalette::Window, colors.Background);
+    palette.setColor(QPalette::Base, colors.TabActive);
+    palette.setColor(QPalette::Button, colors.TabInActive);
+    palette.setColor(QPalette::WindowText, colors.TxtActive);
+    palette.setColor(QPalette::ButtonText, colors.TxtActive);
     fTabPanel->setAutoFillBackground(true);
     fTabPanel->setPalette(palette);
 }

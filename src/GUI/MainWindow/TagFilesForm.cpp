@@ -2,10 +2,12 @@
 
 #include "Classes/Config/ConfigurationIntf.h"
 #include "Classes/Instance/InstanceDataIntf.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/Exceptions.h"
 #include "GUI/Browsers/BaseDirectoryBrowserForm.h"
 #include "GUI/Browsers/NewBrowserHostForm.h"
 #include "GUI/Browsers/OldBrowserHostForm.h"
+#include "GUI/ItemEditingIntf.h"
 #include "GUI/MainWindow/MainForm.h"
 #include "GUI/Tools/KestrovaGUITools.h"
 #include "GUI/Tools/PlaylistDropTarget.h"
@@ -13,6 +15,7 @@
 #include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QStandardPaths>
 #include <QHBoxLayout>
@@ -40,7 +43,9 @@ TTagFilesForm::TTagFilesForm(IInstanceData* iInstance, QWidget* iParent)
     fBrowserPanel->setObjectName(QStringLiteral("pnlBrowser"));
     fRightPanel = new QWidget(splitter);
     fRightPanel->setObjectName(QStringLiteral("pnlRight"));
+    // An embedded editor fills the panel from its top-left corner.
     auto* rightLayout = new QVBoxLayout(fRightPanel);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
     fRightLabel = new QLabel(Tr("Double click an audio file to start tagging."), fRightPanel);
     fRightLabel->setAlignment(Qt::AlignCenter);
     fRightLabel->setTextFormat(Qt::PlainText);
@@ -86,6 +91,11 @@ QString TTagFilesForm::BrowserStateFilename() const
 TTagFilesForm::~TTagFilesForm()
 {
     fDropTarget.reset();
+    // Every item editor closes; the embedded ones go at once, while this
+    // window's members still exist (their end shows the hint again).
+    if (const TRef<IItemEditingService> editing = ItemEditing())
+        editing->CloseItemEditors();
+    qDeleteAll(fRightPanel->findChildren<QDialog*>(Qt::FindDirectChildrenOnly));
     if (!fInstance)
         return;
     if (fBrowserHost) {
@@ -101,6 +111,12 @@ TTagFilesForm::~TTagFilesForm()
                              fBrowserPanel->width());
 }
 
+TRef<IItemEditingService> TTagFilesForm::ItemEditing() const
+{
+    IModuleList* modules = fInstance ? fInstance->GetModules() : nullptr;
+    return modules ? modules->Find<IItemEditingService>(false) : TRef<IItemEditingService>();
+}
+
 QString TTagFilesForm::RightPanelText() const { return fRightLabel->text(); }
 
 void TTagFilesForm::InsertItems(IPlaylist* iItems)
@@ -108,8 +124,27 @@ void TTagFilesForm::InsertItems(IPlaylist* iItems)
     if (!iItems || iItems->GetCount() == 0)
         return;
     const TRef<IPlaylistItem> item = iItems->GetItem(0);
-    // The item editor embeds here once it exists; meanwhile the file shows.
-    fRightLabel->setText(item ? item->GetTitle() : QString());
+    if (!item)
+        return;
+    const TRef<IItemEditingService> editing = ItemEditing();
+    if (!editing) {
+        fRightLabel->setText(item->GetTitle());
+        return;
+    }
+    editing->CloseItemEditors();
+    QWidget* editor = editing->EmbedItemEditor(fRightPanel, item.Get(), nullptr);
+    if (!editor)
+        return;
+    fItemEditor = editor;
+    fRightPanel->layout()->addWidget(editor);
+    fRightLabel->hide();
+    // Once the last editor is gone (OK, Cancel) the hint shows again.
+    // (The widget's end tells before the pointer to it is cleared.)
+    QObject::connect(editor, &QObject::destroyed, fRightLabel, [this](QObject* iGone) {
+        if (!fItemEditor || static_cast<QObject*>(fItemEditor.data()) == iGone)
+            fRightLabel->show();
+    });
+    editor->show();
 }
 
 void TTagFilesForm::showEvent(QShowEvent* iEvent)

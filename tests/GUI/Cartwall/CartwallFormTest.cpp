@@ -2,7 +2,11 @@
 
 #include "Classes/Config/ConfigStringList.h"
 #include "Classes/Messaging/KestrovaMessages.h"
+#include "Classes/Objects/ModuleList.h"
 #include "Foundation/FileTools.h"
+#include "GUI/CoreGUIModuleIntf.h"
+#include "GUI/Skins/SkinManager.h"
+#include "GUI/Skins/SkinPalette.h"
 #include "GUI/Cartwall/CartwallGUITestSupport.h"
 #include "GUI/Cartwall/CartwallPageForm.h"
 #include "GUI/Cartwall/CartwallTabBar.h"
@@ -12,6 +16,8 @@
 #include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QAction>
+#include <QHoverEvent>
+#include <QImage>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -429,6 +435,166 @@ TEST_F(CartwallFormTest, APageJustOpenedKeepsItsTabUnmarkedWhileItsCartsLoad)
     EXPECT_FALSE(page->GetModified());
     const int tab = fControl->GetActivePageIndex();
     EXPECT_EQ(form.Tabs()->tabText(tab), QStringLiteral("jingles"));
+}
+
+// What the window finds of the core GUI module: only its skin manager.
+class TSkinOnlyGUIModule final : public TModule, public virtual ICoreGUIModule
+{
+public:
+    TSkinOnlyGUIModule(IInstanceData* iInstance, TRef<ISkinManager> iSkins)
+        : TModule(iInstance), fSkins(std::move(iSkins))
+    {
+    }
+    TRef<IPeakDataService> GetPeakDataService() const override { return {}; }
+    TRef<IAlbumArtService> GetAlbumArtService() const override { return {}; }
+    TRef<ISkinManager> GetSkinManager() const override { return fSkins; }
+    TPlaylistItemTypeColorArray GetItemTypeColors() const override { return {}; }
+    void SetItemTypeColors(const TPlaylistItemTypeColorArray&) override {}
+
+private:
+    ~TSkinOnlyGUIModule() override = default;
+    TRef<ISkinManager> fSkins;
+};
+
+// The colours one tab was painted in, read from a grab of the bar: the
+// outline at its left edge, the border inside it, the tab beside that and
+// the bottom line below it; whether the text colour shows inside the tab
+// (below the borders of a lowered tab).
+struct TPaintedTab
+{
+    QColor Outline;
+    QColor Border;
+    QColor Fill;
+    QColor Bottom;
+    bool TextShown = false;
+};
+
+TPaintedTab PaintedTab(TCartwallTabBar& iBar, int iIndex, const QColor& iText)
+{
+    const QImage image = iBar.grab().toImage();
+    const QRect tab = iBar.tabRect(iIndex);
+    const int y = tab.center().y();
+    TPaintedTab painted{image.pixelColor(tab.left(), y), image.pixelColor(tab.left() + 1, y),
+                        image.pixelColor(tab.left() + 3, y), image.pixelColor(tab.left() + 3, iBar.height() - 1)};
+    // Glyphs are smoothed: a pixel close to the text colour will do.
+    const auto near = [&iText](const QColor& iPixel) {
+        return std::abs(iPixel.red() - iText.red()) + std::abs(iPixel.green() - iText.green()) +
+                   std::abs(iPixel.blue() - iText.blue()) < 100;
+    };
+    for (int x = tab.left() + 3; x < tab.right() - 2 && !painted.TextShown; ++x)
+        for (int row = tab.top() + 5; row < tab.bottom() - 1 && !painted.TextShown; ++row)
+            painted.TextShown = near(image.pixelColor(x, row));
+    return painted;
+}
+
+// The bar once the window shows its three tabs with the first active,
+// served for up to 30 s.
+bool ShowsThreeTabsFirstActive(TCartwallTabBar& iBar)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (iBar.count() != 3 || iBar.SelectedIndex() != 0) {
+        if (timer.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void Hover(TCartwallTabBar& iBar, QEvent::Type iType, const QPoint& iPosition)
+{
+    QHoverEvent event(iType, iPosition, iBar.mapToGlobal(iPosition), QPointF(-1, -1));
+    QCoreApplication::sendEvent(&iBar, &event);
+}
+
+TEST_F(CartwallFormTest, TheTabsPaintTheSkinsColoursPerStateAndASkinWithoutThemKeepsTheDefaultLook)
+{
+    MakeControl(3, 1);
+    fControl->AddPage(false);
+    fControl->AddPage(false);
+    fControl->SetActivePageIndex(0);
+    {
+        // No tab keys: the light mode's colours.
+        TTestCartwallForm& form = MakeForm();
+        form.show();
+        TCartwallTabBar& bar = *form.Tabs();
+        ASSERT_TRUE(ShowsThreeTabsFirstActive(bar));
+        const QColor white(Qt::white);
+        const QColor black(Qt::black);
+        const QColor gray(0x80, 0x80, 0x80);
+        const TPaintedTab active = PaintedTab(bar, 0, black);
+        EXPECT_EQ(active.Fill, white);
+        EXPECT_EQ(active.Border, black);
+        EXPECT_EQ(active.Outline, gray);
+        EXPECT_EQ(active.Bottom, white) << "open below the active tab";
+        EXPECT_TRUE(active.TextShown);
+        const TPaintedTab inactive = PaintedTab(bar, 1, black);
+        EXPECT_EQ(inactive.Fill, white);
+        EXPECT_EQ(inactive.Border, black);
+        EXPECT_EQ(inactive.Outline, gray);
+        EXPECT_EQ(inactive.Bottom, gray);
+        const QImage image = bar.grab().toImage();
+        EXPECT_EQ(image.pixelColor(bar.width() - 2, 1),
+                  TColorToQColor(ResolveSystemColor(clSystemColor | syscolBtnFace, smLight)))
+            << "the strip beside the tabs";
+        fForm.reset();
+    }
+
+    QDir().mkpath(fInstance.GetConfigFolder());
+    WriteFileBytes(QDir(fInstance.GetConfigFolder()).filePath(QStringLiteral("skin.ini")),
+                   "[Cartwall]\nTabHeight=40\n"
+                   "TabColorTabActive=#FF0000\nTabColorTabHot=#00FF00\nTabColorTabInActive=#0000FF\n"
+                   "TabColorTxtActive=#FFFF00\nTabColorTxtHot=#00FFFF\nTabColorTxtInActive=#FF00FF\n"
+                   "TabColorBrdActive=#800000\nTabColorBrdHot=#008000\nTabColorBrdInActive=#000080\n"
+                   "TabColorBrdBottom=#808000\nTabColorBackground=#008080\n"
+                   "TabColorOutActive=#400000\nTabColorOutHot=#004000\nTabColorOutInActive=#000040\n");
+    const TRef<TSkinManager> skins = MakeInstanceObject<TSkinManager>(&fInstance);
+    const TRef<TModuleList> modules = MakeRef<TModuleList>();
+    modules->Add(MakeInstanceObject<TSkinOnlyGUIModule>(&fInstance, TRef<ISkinManager>(skins.Get())).Get());
+    fInstance.SetModules(modules.Get());
+    TTestCartwallForm& form = MakeForm();
+    form.show();
+    TCartwallTabBar& bar = *form.Tabs();
+    ASSERT_TRUE(ShowsThreeTabsFirstActive(bar));
+    EXPECT_EQ(bar.height(), 40);
+    EXPECT_EQ(bar.tabRect(2).height(), 40) << "the tabs fill the fixed height";
+    Hover(bar, QEvent::HoverEnter, bar.tabRect(1).center());
+    EXPECT_EQ(bar.HotIndex(), 1);
+
+    struct TCase
+    {
+        const char* State;
+        int Index;
+        QColor Fill, Text, Border, Outline, Bottom;
+    };
+    const TCase cases[] = {
+        {"active", 0, QColor(0xFF, 0, 0), QColor(0xFF, 0xFF, 0), QColor(0x80, 0, 0), QColor(0x40, 0, 0),
+         QColor(0xFF, 0, 0)},
+        {"hot", 1, QColor(0, 0xFF, 0), QColor(0, 0xFF, 0xFF), QColor(0, 0x80, 0), QColor(0, 0x40, 0),
+         QColor(0x80, 0x80, 0)},
+        {"inactive", 2, QColor(0, 0, 0xFF), QColor(0xFF, 0, 0xFF), QColor(0, 0, 0x80), QColor(0, 0, 0x40),
+         QColor(0x80, 0x80, 0)},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.State);
+        const TPaintedTab painted = PaintedTab(bar, row.Index, row.Text);
+        EXPECT_EQ(painted.Fill, row.Fill);
+        EXPECT_EQ(painted.Border, row.Border);
+        EXPECT_EQ(painted.Outline, row.Outline);
+        EXPECT_EQ(painted.Bottom, row.Bottom);
+        EXPECT_TRUE(painted.TextShown);
+    }
+    EXPECT_EQ(bar.grab().toImage().pixelColor(bar.width() - 2, 1), QColor(0, 0x80, 0x80)) << "the background";
+
+    // The mouse moves on to the inactive tab, then leaves the bar.
+    Hover(bar, QEvent::HoverMove, bar.tabRect(2).center());
+    EXPECT_EQ(PaintedTab(bar, 1, QColor(0xFF, 0, 0xFF)).Fill, QColor(0, 0, 0xFF));
+    EXPECT_EQ(PaintedTab(bar, 2, QColor(0, 0xFF, 0xFF)).Fill, QColor(0, 0xFF, 0));
+    Hover(bar, QEvent::HoverLeave, QPoint(-1, -1));
+    EXPECT_EQ(bar.HotIndex(), -1);
+    EXPECT_EQ(PaintedTab(bar, 2, QColor(0xFF, 0, 0xFF)).Fill, QColor(0, 0, 0xFF));
+    fForm.reset();
+    fInstance.SetModules(nullptr);
 }
 
 } // namespace

@@ -146,6 +146,18 @@ TEditPlaylistItemForm::~TEditPlaylistItemForm()
 
 const QList<TEditPlaylistItemForm*>& TEditPlaylistItemForm::OpenDialogs() { return OpenDialogList(); }
 
+void TEditPlaylistItemForm::SetEmbedded()
+{
+    fEmbedded = true;
+    setWindowFlags(Qt::Widget);
+}
+
+QString TEditPlaylistItemForm::GetPreferencesSection() const
+{
+    // The panel places an embedded editor; its geometry is no window's.
+    return fEmbedded ? QString() : TBaseInstanceForm::GetPreferencesSection();
+}
+
 bool TEditPlaylistItemForm::UserCan(int iTask) const
 {
     return !Instance() || Instance()->UserCanPerformTask(TUserTask(iTask));

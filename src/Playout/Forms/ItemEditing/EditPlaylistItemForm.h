@@ -67,6 +67,11 @@ public:
     bool IsNew() const { return fIsNew; }
     void SetIsNew(bool iValue);
     bool ReadOnly() const { return fReadOnly; }
+    // A borderless child of its owner (the File Tagger's right panel): it
+    // neither restores nor stores the dialog's window position.
+    void SetEmbedded();
+    bool Embedded() const { return fEmbedded; }
+    QString GetPreferencesSection() const override;
 
     // Pages save into the clone, the warnings are asked about, the clone
     // goes to the item; false when the save was cancelled or refused.
@@ -200,4 +205,5 @@ private:
     bool fFirstShow = true;
     bool fIsNew = false;
     bool fReleased = false;
+    bool fEmbedded = false;
 };

@@ -16,6 +16,7 @@
 #include "Playlist/Items/PlaylistItemIntf.h"
 #include "Playout/Forms/ItemEditing/EditPlaylistItemForm.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -60,6 +61,24 @@ public:
 private:
     QPointer<TMixEditorForm> fForm;
 };
+
+// The save of an embedded editor: the edits go to the file itself, the
+// sidecar where the user may write one (every local file takes it), else
+// the file's tag. A failed write keeps the editor open on the edits.
+void SaveEmbeddedEditsToFile(TEditPlaylistItemForm* iEditor, bool& ioCanClose)
+{
+    const auto offered = [](const QAction* iAction) { return iAction->isVisible() && iAction->isEnabled(); };
+    try {
+        if (offered(iEditor->ExportToKMDAction()))
+            iEditor->ExportToKMD();
+        else if (offered(iEditor->ExportToFileTagAction()))
+            iEditor->ExportToFileTag();
+    } catch (const Exception& error) {
+        ioCanClose = false;
+        if (iEditor->ShowError)
+            iEditor->ShowError(error.Message());
+    }
+}
 
 } // namespace
 
@@ -166,4 +185,23 @@ bool TItemEditingModule::EditItemStepping(QWidget* iOwner, IPlaylistItem* iItem,
     dialog->OnLoadNext = [step](TEditPlaylistItemForm* iSender) { step(iSender, true); };
     dialog->setModal(true);
     return dialog->exec() == QDialog::Accepted;
+}
+
+QWidget* TItemEditingModule::EmbedItemEditor(QWidget* iParent, IPlaylistItem* iItem, IInterface* iContext)
+{
+    if (!iParent || !iItem)
+        return nullptr;
+    auto* editor = new TEditPlaylistItemForm(iParent, Instance(), iContext, iItem, omDefault, false, false, false);
+    editor->SetEmbedded();
+    editor->setModal(false);
+    editor->OnSave = SaveEmbeddedEditsToFile;
+    return editor;
+}
+
+void TItemEditingModule::CloseItemEditors()
+{
+    // A copy: every close takes the dialog out of the list.
+    const QList<TEditPlaylistItemForm*> open = TEditPlaylistItemForm::OpenDialogs();
+    for (TEditPlaylistItemForm* dialog : open)
+        dialog->CloseNow();
 }

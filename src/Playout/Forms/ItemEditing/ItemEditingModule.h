@@ -22,6 +22,8 @@ public:
     bool EditItem(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly) override;
     bool EditItemStepping(QWidget* iOwner, IPlaylistItem* iItem, IInterface* iContext, bool iReadOnly,
                           const TEditItemStep& iStep) override;
+    QWidget* EmbedItemEditor(QWidget* iParent, IPlaylistItem* iItem, IInterface* iContext) override;
+    void CloseItemEditors() override;
 
     void InitializeClasses() override;
     void Initialize() override;

@@ -13,11 +13,14 @@
 #include "GUI/ExtraPFL.h"
 #include "GUI/ItemEditing/CueEditorEditPlaylistItemPageForm.h"
 #include "GUI/ItemEditing/GraphicalCueEditorForm.h"
+#include "GUI/MainWindow/TagFilesForm.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Playout/Forms/ItemEditing/ItemEditingModule.h"
 #include "Playout/Forms/ItemEditing/ItemEditingTestSupport.h"
+#include "modules/BassAudio/Analysis/AudioAnalysisIntf.h"
 
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -807,6 +810,114 @@ TEST_F(EditPlaylistItemFormTest, TheServiceLeadsPreviousAndNextThroughTheCallers
     EXPECT_EQ(shownAfterNext, QStringLiteral("second"));
     EXPECT_EQ(steps, (QStringList{"first next", "second previous"}));
     ProcessPending();
+}
+
+TEST_F(EditPlaylistItemFormTest, TheFileTaggerEmbedsTheEditorSavesIntoTheFileAndDropsUnsavedEditsOnSwitching)
+{
+    const TRef<TItemEditingModule> module = MakeInstanceObject<TItemEditingModule>(&fInstance);
+    const TRef<TModuleList> modules = MakeRef<TModuleList>();
+    modules->Add(module.Get());
+    fInstance.SetModules(modules.Get());
+    const TRef<IPlaylistItem> first = MakeFileItem(5.0, QStringLiteral("first.wav"));
+    const TRef<IPlaylistItem> second = MakeFileItem(4.0, QStringLiteral("second.wav"));
+    const auto chosen = [this](IPlaylistItem* iItem) {
+        const TRef<IPlaylist> items = fFactory->CreatePlaylist();
+        items->Add(iItem);
+        return items;
+    };
+    // The title as the metadata handler reads it back from the file's sidecar.
+    const auto storedTitle = [this](const QString& iFilename) {
+        const TRef<IPlaylistItem> fresh = MakeNamedFileItem(iFilename, 1.0);
+        const TRef<IMetadataHandler> handler =
+            fFactory->CreateMetadataHandler(QueryForced<IFilePlaylistItem>(fresh.Get()).Get());
+        TMetadataParts parts = TMetadataParts::FromMask(0xFF);
+        TCuePositionTypes cues = TCuePositionTypes::FromMask(0x1FFFF);
+        handler->ReadKMDEx(parts, cues);
+        return fresh->GetTitle();
+    };
+    // Serves the GUI thread until iCondition holds; false after 30 s.
+    const auto waitFor = [](const std::function<bool()>& iCondition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!iCondition()) {
+            if (timer.elapsed() > 30000)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    };
+    // Closed outside an event loop, an editor is freed when deferred
+    // deletes are sent.
+    const auto freed = [&waitFor](const QPointer<TEditPlaylistItemForm>& iEditor) {
+        return waitFor([&] {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return iEditor.isNull();
+        });
+    };
+    const QString firstFile = QueryForced<IFilePlaylistItem>(first.Get())->GetFilename();
+    const QString secondFile = QueryForced<IFilePlaylistItem>(second.Get())->GetFilename();
+
+    auto form = std::make_unique<TTagFilesForm>(&fInstance);
+    form->resize(1000, 700);
+    form->show();
+    form->InsertItems(chosen(first.Get()).Get());
+    QPointer<TEditPlaylistItemForm> editor = dynamic_cast<TEditPlaylistItemForm*>(form->ItemEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->parentWidget(), form->RightPanel());
+    EXPECT_FALSE(editor->isWindow()) << "no border of its own";
+    EXPECT_EQ(editor->Item(), first.Get());
+    EXPECT_TRUE(waitFor([&] { return editor->geometry() == form->RightPanel()->rect(); }))
+        << "from the top-left corner, filling the panel";
+
+    // OK writes the edits into the file and closes the editor.
+    PageOf<TTestTitlePage>(*editor)->edTitle->setText(QStringLiteral("Tagged title"));
+    editor->OK();
+    ASSERT_TRUE(freed(editor));
+    EXPECT_EQ(form->ItemEditor(), nullptr);
+    EXPECT_EQ(storedTitle(firstFile), QStringLiteral("Tagged title"));
+    const QLabel* hint = form->RightPanel()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible()) << "the hint is back";
+
+    // Choosing another file closes the editor with its unsaved edits.
+    form->InsertItems(chosen(first.Get()).Get());
+    editor = dynamic_cast<TEditPlaylistItemForm*>(form->ItemEditor());
+    ASSERT_NE(editor, nullptr);
+    PageOf<TTestTitlePage>(*editor)->edTitle->setText(QStringLiteral("Never saved"));
+    form->InsertItems(chosen(second.Get()).Get());
+    ASSERT_TRUE(freed(editor));
+    ASSERT_EQ(TEditPlaylistItemForm::OpenDialogs().size(), 1);
+    auto* secondEditor = dynamic_cast<TEditPlaylistItemForm*>(form->ItemEditor());
+    ASSERT_NE(secondEditor, nullptr);
+    EXPECT_EQ(secondEditor, TEditPlaylistItemForm::OpenDialogs().front());
+    EXPECT_EQ(secondEditor->Item(), second.Get());
+    EXPECT_EQ(PageOf<TTestTitlePage>(*secondEditor)->edTitle->text(), QStringLiteral("Tone"));
+    EXPECT_EQ(storedTitle(firstFile), QStringLiteral("Tagged title"));
+
+    // A sidecar that cannot be written keeps the editor open on the edits.
+    QStringList errors;
+    secondEditor->ShowError = [&errors](const QString& iMessage) { errors.append(iMessage); };
+    const QString blocker = Path(QStringLiteral("second.wav.kmd"));
+    ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/x"))) << "a folder where the sidecar goes";
+    PageOf<TTestTitlePage>(*secondEditor)->edTitle->setText(QStringLiteral("Second"));
+    secondEditor->OK();
+    ProcessPending();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(form->ItemEditor(), secondEditor);
+    EXPECT_TRUE(secondEditor->isVisible());
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    QPointer<TEditPlaylistItemForm> closing = secondEditor;
+    secondEditor->OK();
+    EXPECT_TRUE(freed(closing));
+    EXPECT_EQ(form->ItemEditor(), nullptr);
+    EXPECT_EQ(storedTitle(secondFile), QStringLiteral("Second"));
+
+    // The window's end takes an open editor with it.
+    form->InsertItems(chosen(first.Get()).Get());
+    ASSERT_NE(form->ItemEditor(), nullptr);
+    form.reset();
+    EXPECT_TRUE(TEditPlaylistItemForm::OpenDialogs().isEmpty());
+    fInstance.SetModules(nullptr);
 }
 
 } // namespace
