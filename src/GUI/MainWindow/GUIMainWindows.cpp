@@ -3,6 +3,7 @@
 #include "Classes/Instance/InstanceDataIntf.h"
 #include "DB/DatabaseIntf.h"
 #include "Foundation/Exceptions.h"
+#include "Foundation/TerminationSignals.h"
 #include "GUI/Config/ConfigProgram/ConfigForm.h"
 #include "GUI/MainWindow/PasswordCheckForm.h"
 #include "GUI/MainWindow/TagFilesForm.h"
@@ -101,5 +102,8 @@ void TTagMainWindow::Run(const IStrings*)
     ApplyRemoteSessionBuffering();
     TTagFilesForm form(instance);
     form.show();
+    // The end of a session leaves through the event loop, so the window
+    // keeps its panes and position as on a close.
+    const TTerminationSignalWatcher terminationSignals([] { QApplication::quit(); });
     QApplication::exec();
 }
