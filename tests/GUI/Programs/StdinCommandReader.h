@@ -2,7 +2,7 @@
 
 // The command channel of the X11 test programs: lines on standard input,
 // split at blanks; each non-empty line goes to the handler as its words.
-// The end of input quits the application.
+// The end of input ends the application.
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -25,7 +25,8 @@ public:
             char chunk[1024];
             const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
             if (count <= 0) {
-                iApplication.quit();
+                // The driver is gone: leave even if a window refuses to close.
+                iApplication.exit(0);
                 return;
             }
             fBuffer += QString::fromUtf8(chunk, int(count));

@@ -111,7 +111,9 @@ int main(int argc, char* argv[])
         } else if (command == QLatin1String("inserted")) {
             Answer(QStringLiteral("INSERTED ") + inserted.join(u';'));
         } else if (command == QLatin1String("quit")) {
-            application.quit();
+            // Not quit(): the host refuses to close (closing only hides it),
+            // which would keep the program, and its folder, alive.
+            application.exit(0);
         } else {
             Answer(QStringLiteral("UNKNOWN"));
         }
