@@ -205,7 +205,16 @@ TEST_F(DHDFormsTest, TheMonitorKeepsFiftyLinesAndDecodesLogics)
     remote->SetActive(true);
     ASSERT_TRUE(console.WaitFor(QStringLiteral("connected"), 1, 30000));
     console.SendPacket(cLogic, LogicData(12, true));
-    remote->SetLogic(7, false);
+    // The console sees the connection before the remote's client does, which
+    // refuses to send until then ("Not connected").
+    EXPECT_TRUE(ProcessUntil([&] {
+        try {
+            remote->SetLogic(7, false);
+            return true;
+        } catch (const Exception&) {
+            return false;
+        }
+    }));
     const auto joined = [&] { return form.Monitor()->Lines().join(u'\n'); };
     EXPECT_TRUE(ProcessUntil([&] {
         return joined().contains(QStringLiteral("receive: 110e0000 00 0C 01 (SETLOGIC 12 1)")) &&
