@@ -107,8 +107,10 @@ public:
         PrefetchChangeState();
         __builtin_prefetch(&fTimesOwner);
         __builtin_prefetch(&fStatusFlags);
-        __builtin_prefetch(&fStartTimes);
-        __builtin_prefetch(&fCalculatedDurations);
+        __builtin_prefetch(&fStartTimes.front());
+        __builtin_prefetch(&fStartTimes.back());
+        __builtin_prefetch(&fCalculatedDurations.front());
+        __builtin_prefetch(&fCalculatedDurations.back());
     }
     // Whether iOwner hears of every change of the values its time
     // calculation reads here (TPlaylist::NoteMetadataTimesWrite); under the lock.

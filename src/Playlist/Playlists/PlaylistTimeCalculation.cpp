@@ -454,7 +454,7 @@ void TPlaylistTimeCalculation::WriteOutputs()
     // load a few entries ahead, so the waits overlap.
     constexpr int cPrefetchAhead = 8;
     const auto prefetch = [&](int iIndex) {
-        if (iIndex >= count || !NeedsWrite(iIndex))
+        if (iIndex >= count || static_cast<size_t>(iIndex) >= fPlaylist.fEntries.size() || !NeedsWrite(iIndex))
             return;
         const TPlaylist::TPlaylistEntry& entry = fPlaylist.fEntries[static_cast<size_t>(iIndex)];
         if (entry.TimesLooked && entry.Times)
