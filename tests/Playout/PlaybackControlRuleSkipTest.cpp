@@ -403,6 +403,62 @@ TEST_F(PlaybackControlRuleSkipTest, AfterACueOrPaddingEditTheRowsAreThoseOfAFull
     EXPECT_EQ(control.GetUnderrunCount(), 1);
 }
 
+// Each entry keeps what the last calculation read of its item and metadata
+// and reads afresh only what changed since. After each edit of an item or of
+// the list, every row's times and flags, and the counts, are those a control
+// that starts with the same items calculates in full.
+TEST_F(PlaybackControlRuleSkipTest, AfterAnEditOfAnItemOrTheListTheRowsAreThoseOfAFullCalculation)
+{
+    TPlaybackControl& control = ControlWithoutAutoLoad();
+    const TRef<IFilePlaylistItem> first = File(QStringLiteral("first"), 10.0);
+    FixAtSixPM(*first);
+    const TRef<IFilePlaylistItem> a = File(QStringLiteral("a"), 10.0);
+    const TRef<IFilePlaylistItem> b = File(QStringLiteral("b"), 10.0);
+    const TRef<IFilePlaylistItem> c = File(QStringLiteral("c"), 10.0);
+    // Fixed a minute after the first: the gap before it is an underrun.
+    const TRef<IFilePlaylistItem> e = File(QStringLiteral("e"), 10.0);
+    e->SetTiming(timHard);
+    e->SetFixTime(TDateTime(0.75 + 60.0 / cSecondsPerDay));
+    AddFiles(control, {first, a, b, c, e});
+
+    struct TEdit
+    {
+        const char* Name;
+        std::function<void()> Edit;
+    };
+    const QList<TEdit> edits{
+        {"a's cue-out", [&] { a->SetCuePosition(ptCueOut, 6.0); }},
+        {"b's duration", [&] { b->SetDuration(4.0); }},
+        {"c's timing made backtimed", [&] { c->SetTiming(timBacktimed); }},
+        {"b moved below c", [&] { control.Move(2, 3); }},
+        {"a deleted", [&] { ASSERT_TRUE(control.Delete(1)); }},
+        {"an item inserted", [&] { control.Insert(1, File(QStringLiteral("inserted"), 20.0).Get()); }},
+        {"an item replaced in one update",
+         [&] {
+             const TRef<IFilePlaylistItem> replacement = File(QStringLiteral("replacement"), 30.0);
+             const TUpdateScope<TPlaybackControl> update(control);
+             ASSERT_TRUE(control.Delete(2));
+             control.Insert(2, replacement.Get());
+         }},
+        {"e's fixed time moved", [&] { e->SetFixTime(TDateTime(0.75 + 120.0 / cSecondsPerDay)); }},
+    };
+    for (int step = 0; step < edits.size(); ++step) {
+        SCOPED_TRACE(edits[step].Name);
+        EditAndWait(control, edits[step].Edit);
+        TPlaybackControl& fresh = ControlWithoutAutoLoad(1);
+        QList<TRef<IPlaylistItem>> copies;
+        for (int index = 0; index < control.GetCount(); ++index)
+            copies.append(QueryForced<IPlaylistItem>(control.GetItem(index)->Clone()));
+        Add(fresh, copies);
+        EXPECT_TRUE(CalculatedRows(control) == CalculatedRows(fresh));
+        EXPECT_EQ(control.GetUnderrunCount(), fresh.GetUnderrunCount());
+        EXPECT_EQ(control.GetErrorCount(), fresh.GetErrorCount());
+        fControls.pop_back();
+    }
+    // The edits did reach the times: e's underrun grew with its fixed time.
+    EXPECT_EQ(control.GetUnderrunCount(), 1);
+}
+
 // The prebuffer's source control for an item is no change of what the
 // link walk reads: its arrival leaves a stray flag the walk would take
 // away, as does the cue edit that dropped it, while the rows after the

@@ -71,12 +71,14 @@ void TUpdateObject::AddObserver(TMessageHandle iHandle)
                                     [&](const TObserver& iObserver) { return iObserver.Handle == iHandle; });
     if (found == fObservers.end())
         fObservers.push_back(TObserver{iHandle, nullptr});
+    fHasObservers.store(true, std::memory_order_release);
 }
 
 void TUpdateObject::RemoveObserver(TMessageHandle iHandle)
 {
     std::lock_guard lock(fObserversLock);
     std::erase_if(fObservers, [&](const TObserver& iObserver) { return iObserver.Handle == iHandle; });
+    fHasObservers.store(!fObservers.empty(), std::memory_order_release);
 }
 
 void TUpdateObject::BeginRead()
@@ -284,8 +286,8 @@ bool TUpdateObject::HasOwnChangeReceivers() const
         return false;
     if (fOnSyncChange)
         return true;
-    std::lock_guard lock(fObserversLock);
-    return !fObservers.empty();
+    // Kept beside the list: no lock for the many objects that have none.
+    return fHasObservers.load(std::memory_order_acquire);
 }
 
 void TUpdateObject::IncrementUpdateState()
@@ -333,6 +335,7 @@ void TUpdateObject::NotifyObservers(const TMessageRec& iMessage)
                 observer->Changes.reset();
             ++observer;
         }
+        fHasObservers.store(!fObservers.empty(), std::memory_order_release);
     }
     if (bus->HasBroadcastReceivers(iMessage.MessageType))
         bus->BroadcastMessage(iMessage);
@@ -366,6 +369,7 @@ void TUpdateObject::NotifyObserversOfChange(quint32 iChanges)
             else
                 observer = fObservers.erase(observer);
         }
+        fHasObservers.store(!fObservers.empty(), std::memory_order_release);
     }
     if (bus->HasBroadcastReceivers(fChangeMessage))
         bus->BroadcastMessage(TMessageRec::Create(GetObjectID(), fChangeMessage, bits(), nullptr));

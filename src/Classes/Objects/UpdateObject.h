@@ -36,6 +36,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -174,6 +175,16 @@ protected:
     // synchronous handler of its own; subscribers of its kind are the
     // dispatcher's (HasBroadcastReceivers of ChangeMessage()).
     bool HasOwnChangeReceivers() const;
+    // A hint for a pass that is about to check and advance the change state
+    // of many objects in turn (HasOwnChangeReceivers, IncrementUpdateState):
+    // starts loading those fields; changes nothing.
+    void PrefetchChangeState() const
+    {
+        __builtin_prefetch(&fUpdateState);
+        __builtin_prefetch(&fChangeMessage);
+        __builtin_prefetch(&fOnSyncChange);
+        __builtin_prefetch(&fHasObservers);
+    }
     TMessageType ChangeMessage() const { return fChangeMessage; }
     // Inside an update transaction.
     void MarkChanged(quint32 iChanges) { fChanged |= iChanges; }
@@ -260,6 +271,8 @@ private:
     // Taken inside the object lock when notifying, alone when adding or removing.
     mutable std::mutex fObserversLock;
     std::vector<TObserver> fObservers;
+    // Whether fObservers holds any, set wherever it changes (under its lock).
+    std::atomic<bool> fHasObservers{false};
 };
 
 // ---- templates ----

@@ -16,6 +16,7 @@
 #include "Foundation/TextTools.h"
 #include "Playlist/Sources/AudioSourceIntf.h"
 #include "Playlist/Items/EnvelopeIntf.h"
+#include "Playlist/Playlists/Playlist.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -975,4 +976,11 @@ void TPlaylistItem::AssignFields(const ISerializable* iSource, bool iCopy)
     // The fixed time has no persistence attribute, so the generic copy skips it.
     if (const TRef<const IPlaylistItem> source = Query<const IPlaylistItem>(iSource))
         fFixTime = source->GetFixTime();
+}
+
+void TPlaylistItem::IncrementUpdateState()
+{
+    TSerializableObject::IncrementUpdateState();
+    if (const TPlaylist* owner = InterfaceQuery::Cast<TPlaylist>(GetOwner()))
+        owner->NoteItemTimingWrite(this);
 }

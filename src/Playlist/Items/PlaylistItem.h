@@ -165,6 +165,8 @@ protected:
     void LoadFields(const IPersistentObject* iObject) override;
     TRef<IPersistentObject> SaveFields(quint32 iFilter) const override;
     void AssignFields(const ISerializable* iSource, bool iCopy) override;
+    // Then tells a playlist that owns it (its time calculation reads it afresh).
+    void IncrementUpdateState() override;
 
     // Under the read lock; a new empty list here.
     virtual TRef<IStrings> DoConsistencyCheck() const;

@@ -110,8 +110,16 @@ void TPlaylistItemMetadata::MakeTimesCurrent() const
         fTimesOwner->MakeTimesCurrent();
 }
 
+void TPlaylistItemMetadata::NoteTimesWrite() const
+{
+    if (fTimesOwner)
+        fTimesOwner->NoteMetadataTimesWrite(this);
+}
+
 void TPlaylistItemMetadata::ReleaseOwner()
 {
+    // Nothing noted: a metadata is released as it leaves the list (or the
+    // list goes), and its entry with it; the owner may be half destroyed.
     RunInRead([&] { fTimesOwner = nullptr; });
     TPersistentPlaylistItemMetadata::ReleaseOwner();
 }
@@ -131,6 +139,8 @@ void TPlaylistItemMetadata::SetStatusFlags(TPlaylistItemStatusFlags iValue)
 {
     RunInUpdate([&] {
         MakeTimesCurrent();
+        if (fStatusFlags != iValue)
+            NoteTimesWrite();
         LockedWrite(fStatusFlags, iValue, 0);
     });
 }
@@ -150,6 +160,8 @@ void TPlaylistItemMetadata::SetStartTime(TStartTimeType iType, TDateTime iValue)
     RunInUpdate([&] {
         if (iType == sttCalculated || iType == sttSinceLastBreak)
             MakeTimesCurrent();
+        if (fStartTimes.at(iType) != iValue)
+            NoteTimesWrite();
         LockedWrite(fStartTimes.at(iType), iValue, 0);
     });
 }
@@ -166,7 +178,18 @@ void TPlaylistItemMetadata::SetCalculatedDuration(TCalculatedDurationType iType,
 {
     RunInUpdate([&] {
         MakeTimesCurrent();
+        if (fCalculatedDurations.at(iType) != iValue)
+            NoteTimesWrite();
         LockedWrite(fCalculatedDurations.at(iType), iValue, 0);
+    });
+}
+
+void TPlaylistItemMetadata::SetState(TPlaylistItemState iValue)
+{
+    RunInUpdate([&] {
+        if (DoGetState() != iValue)
+            NoteTimesWrite();
+        TPersistentPlaylistItemMetadata::SetState(iValue);
     });
 }
 
@@ -203,6 +226,8 @@ void TPlaylistItemMetadata::DoBeginUpdate()
     TPersistentPlaylistItemMetadata::DoBeginUpdate();
     fLastStatusFlags = fStatusFlags;
     fLastCalculatedDurations = fCalculatedDurations;
+    fLastStartTimes = fStartTimes;
+    fLastState = DoGetState();
 }
 
 // Start times are not compared: the time calculation moves them on every run
@@ -215,11 +240,16 @@ void TPlaylistItemMetadata::DoEndUpdate()
                                               fLastCalculatedDurations.begin(), SameDuration);
     if (fStatusFlags != fLastStatusFlags || durationsChanged)
         MarkChanged(cdMDStatus);
+    // Whatever wrote them (a load, an assignment, a setter): compared exactly.
+    if (fStatusFlags != fLastStatusFlags || fStartTimes != fLastStartTimes || DoGetState() != fLastState
+        || fCalculatedDurations != fLastCalculatedDurations)
+        NoteTimesWrite();
 }
 
 void TPlaylistItemMetadata::AssignFields(const ISerializable* iSource, bool iCopy)
 {
     TPersistentPlaylistItemMetadata::AssignFields(iSource, iCopy);
+    NoteTimesWrite();
     if (const TRef<const IPlaylistItemMetadata> source = Query<const IPlaylistItemMetadata>(iSource))
         fStartTimes[sttStarted] = source->GetStartTime(sttStarted);
 }

@@ -78,6 +78,7 @@ public:
     void SetStartTime(TStartTimeType iType, TDateTime iValue) override;
     double GetCalculatedDuration(TCalculatedDurationType iType) const override;
     void SetCalculatedDuration(TCalculatedDurationType iType, double iValue) override;
+    void SetState(TPlaylistItemState iValue) override;
     // Then it stops asking the playlist for current times.
     void ReleaseOwner() override;
     // The run-time values read in place, by the owning playlist's time
@@ -99,6 +100,21 @@ public:
                            const TCalculatedItemTimes& iTimes, const TPlaylistItemStatusFlags* iFlags,
                            bool& oStatusChanged);
     using TPersistentPlaylistItemMetadata::ChangeMessage;
+    // A hint for a calculation that writes many metadata in turn: starts
+    // loading what DoWriteCalculated reads and writes; changes nothing.
+    void PrefetchForWrite() const
+    {
+        PrefetchChangeState();
+        __builtin_prefetch(&fTimesOwner);
+        __builtin_prefetch(&fStatusFlags);
+        __builtin_prefetch(&fStartTimes.front());
+        __builtin_prefetch(&fStartTimes.back());
+        __builtin_prefetch(&fCalculatedDurations.front());
+        __builtin_prefetch(&fCalculatedDurations.back());
+    }
+    // Whether iOwner hears of every change of the values its time
+    // calculation reads here (TPlaylist::NoteMetadataTimesWrite); under the lock.
+    bool NotesTimesWritesTo(const TPlaylist* iOwner) const { return iOwner && fTimesOwner == iOwner; }
 
 protected:
     ~TPlaylistItemMetadata() override;
@@ -115,6 +131,8 @@ private:
 
     // Under the lock.
     void MakeTimesCurrent() const;
+    // Under the lock: the owner's calculation reads these values afresh.
+    void NoteTimesWrite() const;
 
     // The owner, when it is a playlist; null once it let go.
     const TPlaylist* fTimesOwner = nullptr;
@@ -123,6 +141,8 @@ private:
     TCalculatedDurations fCalculatedDurations{};
     TPlaylistItemStatusFlags fLastStatusFlags;
     TCalculatedDurations fLastCalculatedDurations{};
+    TStartTimes fLastStartTimes;
+    TPlaylistItemState fLastState = pisNormal;
 };
 
 // Builds the start-up tables (TPlaylistItemState among them) and those of

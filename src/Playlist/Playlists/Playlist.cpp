@@ -640,7 +640,14 @@ bool TPlaylist::ReadClipboardFormats(IProgressIndicator* iProgressIndicator)
 
 void TPlaylist::UpdateBacktiming()
 {
-    RunInUpdate([&] { CalculateTimes(GetCalculationBaseTime()); });
+    RunInUpdate([&] {
+        const quint64 countsRun = fCalculatedCountsRun;
+        CalculateTimes(GetCalculationBaseTime());
+        // The counts go with the times the run wrote: else an edit whose
+        // own calculation this run took over keeps the counts of before it.
+        if (fCalculatedCountsRun != countsRun)
+            UseCalculatedCounts();
+    });
 }
 
 // Pulling up and pushing down can undo each other: an item pulled up into

@@ -31,6 +31,7 @@
 #include "Classes/Lists/SerializableList.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
+#include "Playlist/Playlists/CalculationInputWrites.h"
 #include "Playlist/Playlists/PlaylistIntf.h"
 
 #include <QHash>
@@ -196,6 +197,14 @@ public:
     // Calculates now when an edit left the times stale (nothing inside the
     // calculation itself): every reader of calculated values calls it first.
     void MakeTimesCurrent() const;
+    // Called by the list's own metadata whenever a value the time
+    // calculation reads of it (state, start times, status flags, calculated
+    // durations) may have changed other than by the calculation's own
+    // writing: the next run reads that metadata afresh.
+    void NoteMetadataTimesWrite(const TPlaylistItemMetadata* iMetadata) const { fMetadataTimesWrites.Note(iMetadata); }
+    // Called by an item the list owns whenever its update state advances:
+    // the next run reads that item afresh.
+    void NoteItemTimingWrite(const IPlaylistItem* iItem) const { fItemTimingWrites.Note(iItem); }
 
 protected:
     ~TPlaylist() override;
@@ -345,6 +354,20 @@ protected:
         // each run reads again only the items that changed.
         qint64 TimingState = -1;
         TItemTimingInputs Timing;
+        // The item tells the list of its every change (NoteItemTimingWrite):
+        // while none is noted, Timing stands without asking for its state.
+        bool TimingNoted = false;
+        // The time calculation's reading of the list's own metadata, as it
+        // read or wrote it last: valid while Kept and no write of this
+        // metadata was noted since (see CalculationInputWrites.h).
+        struct TKeptMetadataTimes
+        {
+            bool Kept = false;
+            TPlaylistItemState State = pisNormal;
+            TDateTime Started;
+            TPlaylistItemStatusFlags Flags;
+            TCalculatedItemTimes Current;
+        } MetadataTimes;
         // The metadata as the list made it (null for any other kind),
         // looked up once.
         TPlaylistItemMetadata* Times = nullptr;
@@ -435,6 +458,9 @@ private:
     std::atomic<int> fRequestTries{0};
     // Delivery thread: the batch so far held other messages than requests.
     bool fOtherMessagesInBatch = false;
+    // Which entries' MetadataTimes and Timing the next calculation reads afresh.
+    mutable TCalculationInputWrites fMetadataTimesWrites;
+    mutable TCalculationInputWrites fItemTimingWrites;
 };
 
 class TTemporaryPlaylist : public TPlaylist

@@ -1,5 +1,6 @@
 #include "Playlist/Playlists/PlaylistTimeCalculation.h"
 
+#include "Playlist/Items/PlaylistItem.h"
 #include "Playlist/Items/PlaylistItemMetadata.h"
 
 #include "Classes/Instance/InstanceDataIntf.h"
@@ -111,6 +112,8 @@ void TPlaylistTimeCalculation::ReadInputs()
     // A few at most (one per player): looked up per entry.
     std::vector<TPlaylist::TPlayingItem> playingItems;
     fPlaylist.DoGetPlayingItems(playingItems);
+    fKeptMetadata = fPlaylist.fMetadataTimesWrites.Take();
+    fKeptTiming = fPlaylist.fItemTimingWrites.Take();
     for (int index = 0; index < count; ++index) {
         TInput& input = fInputs[index];
         TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
@@ -118,26 +121,35 @@ void TPlaylistTimeCalculation::ReadInputs()
         IPlaylistItemMetadata* metadata = entry.ItemMetadata;
         {
             TPlaylist::TItemTimingInputs& timing = entry.Timing;
-            // One read around several getters: they then take the lock as
-            // nested levels, far cheaper than taking it afresh each.
-            const TReadScope read(*item);
-            // An item unchanged since the last run gives what it gave then.
-            const qint64 state = item->GetUpdateState();
-            if (entry.TimingState != state) {
-                timing.PlaybackDuration = item->GetEffectivePlaybackDuration();
-                timing.Duration = item->GetDuration();
-                timing.Padding = item->GetPadding();
-                timing.Timing = item->GetTiming();
-                timing.Options = item->GetOptions();
-                const bool fixed = timing.Timing == timHard || timing.Timing == timSoft;
-                timing.FixTime = fixed ? item->GetFixTime() : TDateTime();
-                timing.FixTimeFrame = fixed ? item->GetFixTimeFrame() : 0;
-                timing.HourlyFixTime = fixed && timing.Options.Contains(pioHourlyFixTime);
-                const TPlaylistItemCapabilities capabilities = item->GetCapabilities();
-                timing.Playable = capabilities.Contains(picPlayable);
-                timing.Cueable = capabilities.Contains(picCueable);
-                timing.AnchorPosition = timing.Cueable && fixed ? item->GetEffectiveCuePosition(ptAnchor) : 0.0;
-                entry.TimingState = state;
+            // Unchanged since the last run by the item's own word: what it gave
+            // then, without touching the item.
+            const bool told = entry.TimingNoted && entry.TimingState >= 0 && fKeptTiming.IsKept(item);
+            if (!told) {
+                // One read around several getters: they then take the lock as
+                // nested levels, far cheaper than taking it afresh each.
+                const TReadScope read(*item);
+                // An item unchanged since the last run gives what it gave then.
+                const qint64 state = item->GetUpdateState();
+                if (entry.TimingState != state) {
+                    timing.PlaybackDuration = item->GetEffectivePlaybackDuration();
+                    timing.Duration = item->GetDuration();
+                    timing.Padding = item->GetPadding();
+                    timing.Timing = item->GetTiming();
+                    timing.Options = item->GetOptions();
+                    const bool fixed = timing.Timing == timHard || timing.Timing == timSoft;
+                    timing.FixTime = fixed ? item->GetFixTime() : TDateTime();
+                    timing.FixTimeFrame = fixed ? item->GetFixTimeFrame() : 0;
+                    timing.HourlyFixTime = fixed && timing.Options.Contains(pioHourlyFixTime);
+                    const TPlaylistItemCapabilities capabilities = item->GetCapabilities();
+                    timing.Playable = capabilities.Contains(picPlayable);
+                    timing.Cueable = capabilities.Contains(picCueable);
+                    timing.AnchorPosition = timing.Cueable && fixed ? item->GetEffectiveCuePosition(ptAnchor) : 0.0;
+                    entry.TimingState = state;
+                }
+                // Only an item of the list's own that advances its state
+                // through TPlaylistItem tells the list of each change.
+                entry.TimingNoted = InterfaceQuery::Cast<TPlaylistItem>(item)
+                                    && InterfaceQuery::Cast<TPlaylist>(item->GetOwner()) == &fPlaylist;
             }
             input.PlaybackDuration = timing.PlaybackDuration;
             input.Duration = timing.Duration;
@@ -153,6 +165,7 @@ void TPlaylistTimeCalculation::ReadInputs()
             // one the results name (a backtimed run starts at a fixed time).
             if (timing.Timing != timNormal)
                 input.Item = TRef<IPlaylistItem>(item);
+            // Each getter takes the item's lock itself.
             if (index == count - 1)
                 input.AudibleDuration = item->GetAudibleDuration();
         }
@@ -164,7 +177,15 @@ void TPlaylistTimeCalculation::ReadInputs()
                 input.Playback = playing.Info;
                 break;
             }
-        if (const TPlaylistItemMetadata* times = TPlaylist::TimesOf(entry)) {
+        TPlaylist::TPlaylistEntry::TKeptMetadataTimes& kept = entry.MetadataTimes;
+        const TPlaylistItemMetadata* times = TPlaylist::TimesOf(entry);
+        if (times && kept.Kept && fKeptMetadata.IsKept(times)) {
+            input.State = kept.State;
+            if (input.State != pisNormal)
+                input.Started = kept.Started;
+            input.Flags = kept.Flags;
+            input.Current = kept.Current;
+        } else if (times) {
             // The list's own metadata shares its lock, which this run holds.
             input.State = times->DoGetState();
             if (input.State != pisNormal)
@@ -175,6 +196,12 @@ void TPlaylistTimeCalculation::ReadInputs()
             input.Current.Remaining = times->DoGetCalculatedDuration(cdtRemaining);
             input.Current.Underrun = times->DoGetCalculatedDuration(cdtUnderrun);
             input.Current.Offset = times->DoGetCalculatedDuration(cdtOffset);
+            // Kept only where every other write of these values is noted.
+            kept.Kept = times->NotesTimesWritesTo(&fPlaylist);
+            kept.State = input.State;
+            kept.Started = times->DoGetStartTime(sttStarted);
+            kept.Flags = input.Flags;
+            kept.Current = input.Current;
         } else {
             const TReadScope read(*metadata);
             input.State = metadata->GetState();
@@ -367,6 +394,32 @@ void TPlaylistTimeCalculation::MarkOverflow(int iIndex)
     output.Underrun = 0.0;
 }
 
+void TPlaylistTimeCalculation::KeepWritten(TPlaylist::TPlaylistEntry::TKeptMetadataTimes& ioKept,
+                                           const TCalculatedItemTimes& iRead, const TCalculatedItemTimes& iTimes,
+                                           const TPlaylistItemStatusFlags* iFlags)
+{
+    // As DoWriteCalculated writes: only what differs from what the run read.
+    if (iFlags)
+        ioKept.Flags = *iFlags;
+    if (iRead.Calculated != iTimes.Calculated)
+        ioKept.Current.Calculated = iTimes.Calculated;
+    if (iRead.SinceLastBreak != iTimes.SinceLastBreak)
+        ioKept.Current.SinceLastBreak = iTimes.SinceLastBreak;
+    if (iRead.Remaining != iTimes.Remaining)
+        ioKept.Current.Remaining = iTimes.Remaining;
+    if (iRead.Underrun != iTimes.Underrun)
+        ioKept.Current.Underrun = iTimes.Underrun;
+    if (iRead.Offset != iTimes.Offset)
+        ioKept.Current.Offset = iTimes.Offset;
+}
+
+bool TPlaylistTimeCalculation::NeedsWrite(int iIndex) const
+{
+    const TOutput& output = fOutputs[static_cast<size_t>(iIndex)];
+    const TInput& input = fInputs[static_cast<size_t>(iIndex)];
+    return input.Flags != output.Flags || !(input.Current == static_cast<const TCalculatedItemTimes&>(output));
+}
+
 void TPlaylistTimeCalculation::WriteOutputs()
 {
     const int count = static_cast<int>(fInputs.size());
@@ -382,7 +435,35 @@ void TPlaylistTimeCalculation::WriteOutputs()
     // What the metadata holds afterwards, counted on the way.
     int errors = 0;
     int underruns = 0;
+    // Whether each entry's kept metadata values follow what is written here.
+    bool keptFollows = true;
+    // Should a write raise, nothing kept is trusted.
+    struct TForgetUnlessFinished
+    {
+        TPlaylist& Playlist;
+        bool Finished = false;
+        ~TForgetUnlessFinished()
+        {
+            if (Finished)
+                return;
+            Playlist.fMetadataTimesWrites.Forget();
+            Playlist.fItemTimingWrites.Forget();
+        }
+    } forget{fPlaylist};
+    // The metadata to write are scattered over the heap: each is asked to
+    // load a few entries ahead, so the waits overlap.
+    constexpr int cPrefetchAhead = 8;
+    const auto prefetch = [&](int iIndex) {
+        if (iIndex >= count || static_cast<size_t>(iIndex) >= fPlaylist.fEntries.size() || !NeedsWrite(iIndex))
+            return;
+        const TPlaylist::TPlaylistEntry& entry = fPlaylist.fEntries[static_cast<size_t>(iIndex)];
+        if (entry.TimesLooked && entry.Times)
+            entry.Times->PrefetchForWrite();
+    };
+    for (int index = 0; index < cPrefetchAhead; ++index)
+        prefetch(index);
     for (int index = 0; index < count; ++index) {
+        prefetch(index + cPrefetchAhead);
         TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
         const TOutput& output = fOutputs[index];
         if (entry.IsError)
@@ -392,7 +473,7 @@ void TPlaylistTimeCalculation::WriteOutputs()
         const TCalculatedItemTimes& times = output;
         const TCalculatedItemTimes& current = fInputs[index].Current;
         const bool flagsChanged = fInputs[index].Flags != output.Flags;
-        if (!flagsChanged && current == times)
+        if (!NeedsWrite(index))
             continue;
         bool statusChanged = false;
         TPlaylistItemMetadata* own = TPlaylist::TimesOf(entry);
@@ -402,6 +483,7 @@ void TPlaylistTimeCalculation::WriteOutputs()
         }
         if (own && own->DoWriteCalculated(&fPlaylist, kindReceivers, current, times, flagsChanged ? &output.Flags : nullptr,
                                           statusChanged)) {
+            KeepWritten(entry.MetadataTimes, current, times, flagsChanged ? &output.Flags : nullptr);
             if (statusChanged) {
                 const TObjectID item = entry.ItemID;
                 changed.push_back(item);
@@ -410,6 +492,8 @@ void TPlaylistTimeCalculation::WriteOutputs()
             }
             continue;
         }
+        // The setters' messages may set off writes no entry follows.
+        keptFollows = false;
         IPlaylistItemMetadata* metadata = entry.ItemMetadata;
         // One update: at most one change message per item.
         const TUpdateScope update(*metadata);
@@ -426,6 +510,10 @@ void TPlaylistTimeCalculation::WriteOutputs()
         if (current.Offset != times.Offset)
             metadata->SetCalculatedDuration(cdtOffset, times.Offset);
     }
+    fPlaylist.fMetadataTimesWrites.Finished(fKeptMetadata, keptFollows);
+    // The run writes no item: what the entries read of them stands.
+    fPlaylist.fItemTimingWrites.Finished(fKeptTiming, true);
+    forget.Finished = true;
     fPlaylist.CalculatedStatusChanged(std::move(changed), std::move(singles));
     fPlaylist.SetCalculatedCounts(errors, underruns);
 }

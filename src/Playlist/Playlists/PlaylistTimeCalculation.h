@@ -18,9 +18,12 @@
 // (Write, under the lock again), each metadata inside one update, so each
 // sends at most one change message and none when its values stayed the
 // same. A run that fails (an item raising) writes nothing, so readers never
-// see half a run. Nothing is kept between runs: what the metadata holds is
-// read with the other inputs, so a value someone else set is compared, and
-// written over, like any other.
+// see half a run. What the metadata holds is read with the other inputs, so
+// a value someone else set is compared, and written over, like any other;
+// of the list's own items and metadata each entry keeps what the last run
+// read (and wrote), used as long as no other write of that item or metadata
+// was noted since (CalculationInputWrites.h): a run after an item's edit then
+// walks the entries instead of every item and metadata object.
 
 #include "Foundation/DateTimeTools.h"
 #include "Playlist/Playlists/Playlist.h"
@@ -89,6 +92,11 @@ private:
     // The fixed-time step of a hard or soft item.
     void PlaceFixedItem(int iIndex);
     void WriteOutputs();
+    // Whether the entry's results differ from what its metadata holds.
+    bool NeedsWrite(int iIndex) const;
+    // What an entry keeps of its metadata after an in-place write.
+    static void KeepWritten(TPlaylist::TPlaylistEntry::TKeptMetadataTimes& ioKept, const TCalculatedItemTimes& iRead,
+                            const TCalculatedItemTimes& iTimes, const TPlaylistItemStatusFlags* iFlags);
     void MarkOverflow(int iIndex);
 
     TPlaylist& fPlaylist;
@@ -106,4 +114,8 @@ private:
     bool fCalculable = true;
     double fOffset = 0.0;
     TDateTime fLastBreak;
+    // Which entries' kept metadata values Read could use.
+    TCalculationInputWrites::TSnapshot fKeptMetadata;
+    // And which entries' kept item values.
+    TCalculationInputWrites::TSnapshot fKeptTiming;
 };

@@ -3,6 +3,7 @@
 #include "Classes/Lists/ObservableList.h"
 #include "Classes/ObjectTestSupport.h"
 #include "Foundation/UpdateScope.h"
+#include "Playlist/Items/PlaylistItemMetadata.h"
 #include "Playlist/Playlists/Playlist.h"
 #include "Playlist/PlaylistTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -493,6 +495,139 @@ TEST_F(PlaylistTimeCalculationTest, ResultsSetFromOutsideAreWrittenOverByTheNext
 
     EXPECT_EQ(metadata->GetStartTime(sttCalculated), start);
     EXPECT_EQ(metadata->GetCalculatedDuration(cdtRemaining), remaining);
+}
+
+// A row as a run leaves it: Describe's, then the state, the time since the
+// last break and the remaining duration.
+QString FullRow(const TPlaylist& iPlaylist, int iIndex)
+{
+    const TRef<IPlaylistItemMetadata> metadata = iPlaylist.GetMetadata(iIndex);
+    return Describe(iPlaylist, iIndex, true)
+           + QStringLiteral(" s%1 b%2 r%3")
+                 .arg(int(metadata->GetState()))
+                 .arg(Clock(metadata->GetStartTime(sttSinceLastBreak)))
+                 .arg(Seconds(metadata->GetCalculatedDuration(cdtRemaining)));
+}
+
+QStringList FullRows(const TPlaylist& iPlaylist)
+{
+    QStringList rows;
+    for (int index = 0; index < iPlaylist.GetCount(); ++index)
+        rows.append(FullRow(iPlaylist, index));
+    rows.append(Summary(iPlaylist) + QStringLiteral(" remaining=%1").arg(iPlaylist.GetRemainingCount()));
+    return rows;
+}
+
+// A new test item with what the calculation reads of iItem (a clone of the
+// test class keeps only the stored fields).
+TRef<TTestTimingItem> CopyOf(IPlaylistItem& iItem, IInstanceData& iInstance)
+{
+    const TRef<TTestTimingItem> copy = Supports<IBreakPlaylistItem>(&iItem)
+                                           ? MakeInstanceObject<TTestBreakItem>(&iInstance)
+                                           : MakeInstanceObject<TTestTimingItem>(&iInstance);
+    copy->SetTitle(iItem.GetTitle());
+    copy->SetDuration(iItem.GetDuration());
+    copy->SetCuePosition(ptCueIn, iItem.GetCuePosition(ptCueIn));
+    copy->SetPadding(iItem.GetPadding());
+    copy->SetTiming(iItem.GetTiming());
+    copy->SetFixTime(iItem.GetFixTime());
+    copy->SetFixTimeFrame(iItem.GetFixTimeFrame());
+    copy->SetOptions(iItem.GetOptions());
+    copy->SetCapabilities(iItem.GetCapabilities());
+    return copy;
+}
+
+// Each entry keeps what a run read of its item and metadata, and the next
+// run reads afresh only what was written since. After each write from
+// outside (a result, a flag, a state by its setter, its stored field or an
+// assignment) and each edit of the items or the list, the rows are those a
+// fresh list of the same items and states calculates.
+TEST_F(PlaylistTimeCalculationTest, AfterEachWriteOrEditTheRowsAreThoseOfAFreshList)
+{
+    const TCaseRow row{"items, a break and a hard fixed one from a base time",
+                       "2026-06-01T10:00:00",
+                       "11:00",
+                       {{"A", 60}, {"B", 60}, {"Brk", 0, timNormal, nullptr, 0, false, false, 0.0, kBreak}, {"C", 60},
+                        {"D", 60}, {"E", 60, timHard, "11:06"}, {"F", 60}},
+                       {},
+                       {}};
+    const TRef<TPlaylist> playlist = Build(row);
+    IInstanceData* instance = &fEnvironment.Instance();
+    const auto metadata = [&](int iIndex) { return playlist->GetMetadata(iIndex); };
+    const auto item = [&](int iIndex) { return playlist->GetItem(iIndex); };
+    const auto played = [&](int iIndex, TPlaylistItemState iState, const char* iStarted) {
+        const TRef<IPlaylistItemMetadata> target = metadata(iIndex);
+        const TUpdateScope update(*target);
+        target->SetStartTime(sttStarted, At(iStarted));
+        target->SetState(iState);
+    };
+    struct TEdit
+    {
+        const char* Name;
+        std::function<void()> Edit;
+    };
+    const QList<TEdit> edits{
+        {"a calculated start set from outside",
+         [&] { metadata(3)->SetStartTime(sttCalculated, At("2026-06-01T18:00:00")); }},
+        {"an offset and an underrun set from outside",
+         [&] {
+             metadata(4)->SetCalculatedDuration(cdtOffset, 999.0);
+             metadata(5)->SetCalculatedDuration(cdtUnderrun, 42.0);
+         }},
+        {"an owned flag set from outside",
+         [&] { metadata(1)->SetStatusFlags(metadata(1)->GetStatusFlags().Include(pisfOverflow)); }},
+        {"B played, by the setters", [&] { played(1, pisPlayed, "2026-06-01T10:30:00"); }},
+        {"C skipped, by its stored field",
+         [&] {
+             metadata(3)->SetStartTime(sttStarted, At("2026-06-01T10:40:00"));
+             QueryForced<ISerializable>(metadata(3))->SetFieldValue(QStringLiteral("State"), int(pisSkipped));
+             ASSERT_EQ(metadata(3)->GetState(), pisSkipped);
+         }},
+        {"D played, by an assignment",
+         [&] {
+             const TRef<TPlaylistItemMetadata> source = MakeInstanceObject<TPlaylistItemMetadata>(instance);
+             source->SetState(pisPlayed);
+             source->SetStartTime(sttStarted, At("2026-06-01T10:50:00"));
+             metadata(4)->Assign(QueryForced<ISerializable>(source).Get());
+             ASSERT_EQ(metadata(4)->GetState(), pisPlayed);
+         }},
+        {"A playing since 10:58", [&] { played(0, pisPlaying, "2026-06-01T10:58:00"); }},
+        {"B back to normal", [&] { metadata(1)->SetState(pisNormal); }},
+        {"C's duration", [&] { item(3)->SetDuration(90.0); }},
+        {"F's cue-in", [&] { item(6)->SetCuePosition(ptCueIn, 5.0); }},
+        {"B's padding", [&] { item(1)->SetPadding(2.0); }},
+        {"E moved above the break", [&] { playlist->Move(5, 2); }},
+        {"A deleted", [&] { ASSERT_TRUE(playlist->Delete(0)); }},
+        {"an item inserted", [&] {
+             const TRef<TTestTimingItem> added = fEnvironment.NewItem(QStringLiteral("G"), 30.0);
+             playlist->Insert(1, added.Get());
+         }},
+        {"an item replaced in one update", [&] {
+             const TRef<TTestTimingItem> added = fEnvironment.NewItem(QStringLiteral("H"), 45.0);
+             const TUpdateScope update(*playlist);
+             ASSERT_TRUE(playlist->Delete(2));
+             playlist->Insert(2, added.Get());
+         }},
+        {"an item's timing made hard", [&] {
+             item(1)->SetFixTime(TimeOfDay("11:10"));
+             item(1)->SetTiming(timHard);
+         }},
+    };
+    for (const TEdit& edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        edit.Edit();
+        playlist->UpdateBacktiming();
+
+        const TRef<TPlaylist> fresh = MakeInstanceObject<TOptionsPlaylist>(instance, row.Options);
+        {
+            const TUpdateScope update(*fresh);
+            fresh->SetBaseTime(TimeOfDay(row.BaseTime));
+            for (int index = 0; index < playlist->GetCount(); ++index)
+                fresh->AddWithMetadata(CopyOf(*item(index), *instance).Get(), metadata(index).Get());
+        }
+        EXPECT_EQ(FullRows(*playlist), FullRows(*fresh));
+        EXPECT_EQ(playlist->GetUnderrunCount(), fresh->GetUnderrunCount());
+    }
 }
 
 } // namespace
