@@ -423,6 +423,12 @@ void TPlaybackControl::CheckInsert(IInterface* iItem, IInterface* iMetadata, int
     TPlaylist::CheckInsert(iItem, iMetadata, iIndex);
 }
 
+void TPlaybackControl::ReserveForItems(int iCount)
+{
+    TPlaylist::ReserveForItems(iCount);
+    fRulePaddings.reserve(fRulePaddings.size() + std::max(iCount, 0));
+}
+
 void TPlaybackControl::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     TPlaylist::ItemAdded(iItem, iMetadata, iIndex);

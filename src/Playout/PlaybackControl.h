@@ -219,6 +219,7 @@ protected:
     bool CalculatesTimesItself() const override;
     void DoClear() override;
     void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    void ReserveForItems(int iCount) override;
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     bool CanDelete(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
@@ -366,6 +367,12 @@ private:
     void SetStoredBase(TRef<IPersistentObject> iStored, const TPlaylistVersionInfo& iVersionInfo);
     // Drops what a load left for the first base hash (a new base follows).
     void ForgetLoadedStoredForm();
+    // A file load's base: the content as the load left it, its stored form
+    // made at the first need (see fBaseOwedByLoad).
+    void SetBaseOwedByLoad(const TPlaylistVersionInfo& iVersionInfo);
+    // Makes the stored form a load still owes, before anything changes the
+    // content (the next outermost update begins here).
+    void MakeOwedBase();
     // The common end of both.
     void BaseChanged(const TPlaylistVersionInfo& iVersionInfo);
     TRef<IPlaylist> CopyOfContent();
@@ -542,6 +549,12 @@ private:
     std::optional<TContentStamp> fLoadedStamp;
     // Set by the load; the end of its update takes the stamp.
     bool fStampLoadedStoredForm = false;
+    // A file load made no stored form of its own: the content as it left
+    // it is the base, saved by the next outermost update's beginning (or a
+    // read of the base content), which comes before any change of the
+    // content made through this control; the rules' first run is such an
+    // update. The stored form then serves as fLoadedStoredForm too.
+    bool fBaseOwedByLoad = false;
     quint64 fLoadedEntryChanges = 0;
     // Outermost updates begun (any thread, under the lock), read before a
     // load's update to tell whether the load began one.

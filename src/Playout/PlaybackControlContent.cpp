@@ -80,6 +80,7 @@ void TPlaybackControl::SetBase(IPlaylist* iContent, const TPlaylistVersionInfo& 
 
 void TPlaybackControl::ForgetLoadedStoredForm()
 {
+    fBaseOwedByLoad = false;
     fLoadedStoredForm.Reset();
     fLoadedStamp.reset();
     fStampLoadedStoredForm = false;
@@ -91,6 +92,28 @@ void TPlaybackControl::SetStoredBase(TRef<IPersistentObject> iStored, const TPla
     ForgetLoadedStoredForm();
     fContentInfoObject->SetStoredBaseContent(std::move(iStored));
     BaseChanged(iVersionInfo);
+}
+
+void TPlaybackControl::SetBaseOwedByLoad(const TPlaylistVersionInfo& iVersionInfo)
+{
+    const TUpdateScope<IPlaylistContentInfo> update(*fContentInfo);
+    ForgetLoadedStoredForm();
+    fContentInfoObject->SetStoredBaseContentSource([this] {
+        fBaseOwedByLoad = false;
+        TRef<IPersistentObject> stored = Save(0);
+        // The first base hash is made of it while the content's stamp is
+        // the one the load's update ended with.
+        fLoadedStoredForm = stored;
+        return stored;
+    });
+    fBaseOwedByLoad = true;
+    BaseChanged(iVersionInfo);
+}
+
+void TPlaybackControl::MakeOwedBase()
+{
+    if (fBaseOwedByLoad && fContentInfoObject)
+        fContentInfoObject->MakeStoredBaseContent();
 }
 
 void TPlaybackControl::BaseChanged(const TPlaylistVersionInfo& iVersionInfo)
@@ -188,14 +211,23 @@ void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImport
         LoadWithEntries(fields.Get(), entries);
         fContentInfo->SetProvider(
             MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
-        // The base content: the content's stored form as loaded, before the
-        // rules ran.
-        const TRef<IPersistentObject> stored = Save(0);
-        SetStoredBase(stored, {});
         // When this update is the outermost one, the content changes no
         // more in it but for the times and what the playlist's own work at
         // its end does (checked there).
-        if (fOutermostUpdates.load(std::memory_order_relaxed) == updatesBefore + 1) {
+        const bool outermost = fOutermostUpdates.load(std::memory_order_relaxed) == updatesBefore + 1;
+        if (outermost && !IsAutoAutoMixActive()) {
+            // Nothing but the times change before the next update begins:
+            // the base content's stored form is made then (or when read).
+            SetBaseOwedByLoad({});
+            fLoadedEntryChanges = fEntryChanges;
+            fStampLoadedStoredForm = true;
+            return;
+        }
+        // The base content: the content's stored form as loaded, before the
+        // rules ran (which in a caller's update, or with automix, change it).
+        const TRef<IPersistentObject> stored = Save(0);
+        SetStoredBase(stored, {});
+        if (outermost) {
             fLoadedStoredForm = stored;
             fLoadedEntryChanges = fEntryChanges;
             fStampLoadedStoredForm = true;

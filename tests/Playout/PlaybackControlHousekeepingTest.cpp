@@ -376,6 +376,68 @@ TEST_F(PlaybackControlHousekeepingTest, AFileLoadTakesTheImportedItemsAndCopiesO
     }
 }
 
+// A file load saves its base content (the content as it left it) only when
+// first needed: whatever comes first after the load, a read of the base, an
+// edit through the control, any other update of it or the control's end,
+// the base is what was loaded.
+TEST_F(PlaybackControlHousekeepingTest, AFileLoadsBaseIsTheContentAsLoadedWhateverComesFirstAfterIt)
+{
+    RegisterPlaylistStorageClasses(*fFactory);
+    fFactory->RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TFakePlaylistItem>()),
+                            0);
+    const QString file = fRootFolder.filePath(QStringLiteral("list.kvp"));
+    {
+        const TRef<IPlaylist> written = fFactory->CreatePlaylist();
+        for (const char* title : {"a", "b", "c"})
+            written->Add(Plain(QString::fromLatin1(title)).Get());
+        written->SaveToFile(file);
+    }
+    // Loads and runs iFirst with nothing else in between; returns the
+    // unique IDs the load gave.
+    const auto load = [&](TPlaybackControl& iControl, const std::function<void()>& iFirst) {
+        QStringList ids;
+        const TReadScope<TPlaybackControl> hold(iControl);
+        iControl.ContentLoadFile(file, nullptr);
+        for (int index = 0; index < iControl.GetCount(); ++index)
+            ids.append(iControl.GetMetadata(index)->GetUniqueID());
+        iFirst();
+        return ids;
+    };
+    const auto expectLoaded = [&](const IPlaylist& iBase, const QStringList& iIDs) {
+        EXPECT_TRUE(iBase.GetTitle().isEmpty());
+        ASSERT_EQ(Titles(iBase), QStringList({"a", "b", "c"}));
+        for (int index = 0; index < iBase.GetCount(); ++index)
+            EXPECT_EQ(iBase.GetMetadata(index)->GetUniqueID(), iIDs[index]);
+    };
+    struct TRow
+    {
+        const char* Name;
+        std::function<void(TPlaybackControl&)> First;
+    };
+    const QList<TRow> rows{
+        {"a read of the base", [](TPlaybackControl& c) { c.GetContentInfo()->GetBaseContent(); }},
+        {"an item deleted", [](TPlaybackControl& c) { c.Delete(0); }},
+        {"an item added", [&](TPlaybackControl& c) { c.Add(Plain(QStringLiteral("d")).Get()); }},
+        {"an item moved", [](TPlaybackControl& c) { c.Move(0, 2); }},
+        {"the playlist's title", [](TPlaybackControl& c) { c.SetTitle(QStringLiteral("evening")); }},
+        {"an update that changes nothing", [](TPlaybackControl& c) { const TUpdateScope<TPlaybackControl> update(c); }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TPlaybackControl& control = MakeControl();
+        const QStringList ids = load(control, [&] { row.First(control); });
+        Rules(control);
+        expectLoaded(*control.GetContentInfo()->GetBaseContent(), ids);
+    }
+
+    SCOPED_TRACE("the control's end");
+    MakeControl();
+    const TRef<IPlaylistContentInfo> info = fControls.back()->GetContentInfo();
+    const QStringList ids = load(*fControls.back(), [] {});
+    fControls.pop_back();
+    expectLoaded(*info->GetBaseContent(), ids);
+}
+
 // The importer's list of an M3U file gives no unique IDs: the control gives
 // each item one as it takes them; the lists inside containers keep theirs.
 TEST_F(PlaybackControlHousekeepingTest, ItemsLoadedFromAnM3UFileGetDistinctUniqueIDs)

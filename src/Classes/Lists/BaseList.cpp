@@ -75,9 +75,25 @@ void TBaseList::Insert(int iIndex, IInterface* iItem)
     InsertWithMetadata(iIndex, iItem, nullptr);
 }
 
-void TBaseList::ReserveForItems(int)
+void TBaseList::ReserveForItems(int iCount)
 {
-    // The deques grow by blocks without moving their entries.
+    // The deques grow by blocks without moving their entries; the index,
+    // which a load fills entry by entry, is sized once.
+    if (!fUseItemsIndex)
+        return;
+    if (fIndexValid)
+        fItemsIndex.reserve(fItemsIndex.size() + std::max(iCount, 0));
+    else
+        RebuildItemsIndex(std::max(iCount, 0));
+}
+
+void TBaseList::RebuildItemsIndex(int iRoom) const
+{
+    fItemsIndex.clear();
+    fItemsIndex.reserve(qsizetype(ItemCount()) + iRoom);
+    for (int index = 0; index < ItemCount(); ++index)
+        fItemsIndex.insert(fItems[static_cast<size_t>(index)].Get(), index);
+    fIndexValid = true;
 }
 
 void TBaseList::InsertWithMetadata(int iIndex, IInterface* iItem, IInterface* iMetadata)
@@ -336,12 +352,8 @@ int TBaseList::IndexOf(IInterface* iItem) const
 {
     return RunInRead([&] {
         if (fUseItemsIndex) {
-            if (!fIndexValid) {
-                fItemsIndex.clear();
-                for (int index = 0; index < ItemCount(); ++index)
-                    fItemsIndex.insert(fItems[static_cast<size_t>(index)].Get(), index);
-                fIndexValid = true;
-            }
+            if (!fIndexValid)
+                RebuildItemsIndex(0);
             return fItemsIndex.value(iItem, -1);
         }
         const auto found = std::find(fItems.begin(), fItems.end(), TRef<IInterface>(iItem));

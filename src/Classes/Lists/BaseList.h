@@ -327,6 +327,8 @@ private:
     // those already inserted are taken out again.
     void InsertEntries(int iIndex, const QList<TEntryCopy>& iCopies);
     void CheckIndex(int iIndex) const;
+    // The items index of every entry, with room for iRoom more.
+    void RebuildItemsIndex(int iRoom) const;
     // Assign (iCopy false) or AssignCopy.
     void AssignList(const ISerializable* iSource, bool iCopy);
 
