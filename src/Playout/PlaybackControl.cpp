@@ -441,7 +441,10 @@ void TPlaybackControl::ItemAdded(IInterface* iItem, IInterface* iMetadata, int i
         if (recycled >= 0)
             fToRecycleBin->Delete(recycled);
     }
-    if (IPlaylistItemMetadata* metadata = InterfaceQuery::Cast<IPlaylistItemMetadata>(iMetadata))
+    // A read first: a new entry's metadata mostly has no start yet, and a
+    // write is an update of its own.
+    if (IPlaylistItemMetadata* metadata = InterfaceQuery::Cast<IPlaylistItemMetadata>(iMetadata);
+        metadata && metadata->GetStartTime(sttStarted) != cNoStartTime)
         metadata->SetStartTime(sttStarted, cNoStartTime);
     fPlaylistEmptySent = false;
     if (Supports<IEmbeddedPlaylistPlaylistItem>(iItem))

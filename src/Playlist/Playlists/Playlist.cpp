@@ -1138,13 +1138,19 @@ void TPlaylist::EnsureUniqueIDs()
     for (int index = 0; index < ItemCount(); ++index) {
         IPlaylistItemMetadata* metadata = DoGetEntry(index).ItemMetadata;
         QString id = metadata->GetUniqueID();
-        if (id.isEmpty() || fUniqueIDs.contains(id)) {
-            id = NewUniqueID();
-            if (auto* loaded = InterfaceQuery::Cast<TPersistentPlaylistItemMetadata>(metadata))
-                loaded->SetLoadedUniqueID(id);
-            else
-                metadata->SetUniqueID(id);
+        if (!id.isEmpty()) {
+            // Looked up once: a first one is counted where it was looked for.
+            int& count = fUniqueIDs[id];
+            if (count == 0) {
+                count = 1;
+                continue;
+            }
         }
+        id = NewUniqueID();
+        if (auto* loaded = InterfaceQuery::Cast<TPersistentPlaylistItemMetadata>(metadata))
+            loaded->SetLoadedUniqueID(id);
+        else
+            metadata->SetUniqueID(id);
         fUniqueIDs.insert(id, 1);
     }
     fUniqueIDsValid = true;
