@@ -490,6 +490,17 @@ TRef<IInterface> TPlaybackControl::CreateMetadata(IInterface* /*iItem*/)
     return MakeInstanceObject<TPlaybackControlItemMetadata>(Instance(), this);
 }
 
+TRef<IInterface> TPlaybackControl::AdoptedMetadata(IInterface* /*iItem*/, IInterface* iMetadata)
+{
+    if (!fAdoptLoadedMetadata)
+        return TRef<IInterface>();
+    auto* metadata = InterfaceQuery::Cast<TPlaybackControlItemMetadata>(iMetadata);
+    // Any other holder keeps its own: the entry gets a copy.
+    if (!metadata || metadata->RefCount() != 1 || !metadata->AttachOwner(this))
+        return TRef<IInterface>();
+    return TRef<IInterface>(iMetadata);
+}
+
 TPlaybackControl::TChangeReach TPlaybackControl::ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem)
 {
     constexpr quint32 cShownOnly = cdPIItemData | cdPIComment | cdPIColor | cdPIIcon;

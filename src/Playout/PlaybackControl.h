@@ -225,6 +225,9 @@ protected:
     void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void BeforeMove(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex) override;
     TRef<IInterface> CreateMetadata(IInterface* iItem) override;
+    // A file load's entry metadata, which its importer's list made of this
+    // kind and let go with that list (see fAdoptLoadedMetadata).
+    TRef<IInterface> AdoptedMetadata(IInterface* iItem, IInterface* iMetadata) override;
     void ItemChanged(quint32 iChanges, TObjectID iItemID) override;
     // Counts what the rule steps read (see fContentSerial).
     void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID) override;
@@ -555,6 +558,9 @@ private:
     // content made through this control; the rules' first run is such an
     // update. The stored form then serves as fLoadedStoredForm too.
     bool fBaseOwedByLoad = false;
+    // While a file load takes its importer's entries: their metadata, held
+    // by the load alone, become the control's own.
+    bool fAdoptLoadedMetadata = false;
     quint64 fLoadedEntryChanges = 0;
     // Outermost updates begun (any thread, under the lock), read before a
     // load's update to tell whether the load began one.

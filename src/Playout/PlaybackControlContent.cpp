@@ -23,6 +23,7 @@
 #include "Playout/PlaylistEditHash.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 namespace {
@@ -166,8 +167,12 @@ void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImport
     TRef<IPlaylist> loaded;
     {
         // Nobody reads the times of the importer's list, and its items get
-        // their unique IDs here.
-        const TPlaylistTakeoverScope takeover;
+        // their unique IDs here; the file's own list gives its entries
+        // metadata of this control's kind, which become this control's.
+        IInstanceData* instance = Instance();
+        const TPlaylistTakeoverScope takeover([instance](TSerializableList* iList) -> TRef<IInterface> {
+            return MakeInstanceObject<TPlaybackControlItemMetadata>(instance, iList);
+        });
         loaded = importer->LoadPlaylist(iFilename, nullptr);
     }
     importer.Reset();
@@ -208,7 +213,11 @@ void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImport
     const TRef<IPlaylistExporter> exporter = iImporter ? iImporter->CreateExporter() : TRef<IPlaylistExporter>();
     const quint64 updatesBefore = fOutermostUpdates.load(std::memory_order_relaxed);
     RunInUpdate([&] {
-        LoadWithEntries(fields.Get(), entries);
+        {
+            fAdoptLoadedMetadata = true;
+            const auto adopted = qScopeGuard([&] { fAdoptLoadedMetadata = false; });
+            LoadWithEntries(fields.Get(), entries);
+        }
         fContentInfo->SetProvider(
             MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
         // When this update is the outermost one, the content changes no

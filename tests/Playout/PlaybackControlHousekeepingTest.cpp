@@ -468,6 +468,52 @@ TEST_F(PlaybackControlHousekeepingTest, ItemsLoadedFromAnM3UFileGetDistinctUniqu
     EXPECT_FALSE(control.GetContentInfo()->GetStatusFlags().Contains(pcsfModifiedLocally));
 }
 
+// An M3U load's entries keep the metadata the importer's list made for them
+// (of the control's kind) instead of copies: each is the control's own as a
+// copy would be, sharing its lock and reading its times from it.
+TEST_F(PlaybackControlHousekeepingTest, AnM3ULoadsEntryMetadataIsTheControlsOwn)
+{
+    RegisterPlaylistStorageClasses(*fFactory);
+    RegisterPlaylistItemClasses(*fFactory);
+    const QString file = fRootFolder.filePath(QStringLiteral("list.m3u"));
+    WriteFileBytes(file, "#Kestrova DUMMY 5 one\r\n#Kestrova DUMMY 7 two\r\n#Kestrova DUMMY 9 three\r\n");
+    TPlaybackControl& control = MakeControl();
+    control.ContentLoadFile(file, nullptr);
+    Rules(control);
+    ASSERT_EQ(Titles(control), QStringList({"one", "two", "three"}));
+    for (int index = 0; index < control.GetCount(); ++index) {
+        SCOPED_TRACE(index);
+        const TRef<IPlaylistItemMetadata> metadata = control.GetMetadata(index);
+        ASSERT_TRUE(Supports<IPlaybackControlItemMetadata>(metadata.Get()));
+        bool metadataFree = true;
+        {
+            const TReadScope<TPlaybackControl> hold(control);
+            std::thread([&] {
+                const TRef<IUpdateObject> update = QueryForced<IUpdateObject>(metadata);
+                metadataFree = update->BeginUpdateWithTimeout(10);
+                if (metadataFree)
+                    update->EndUpdate();
+            }).join();
+        }
+        EXPECT_FALSE(metadataFree);
+    }
+    // A start read at once after an edit is the one the rules settle on.
+    const auto start = [&](int iIndex) { return control.GetMetadata(iIndex)->GetStartTime(sttCalculated); };
+    const TDateTime before = start(2);
+    control.Delete(0);
+    const TDateTime atOnce = start(1);
+    Rules(control);
+    EXPECT_EQ(atOnce, start(1));
+    EXPECT_NE(atOnce, before);
+    // Its changes reach the control, whose rules run on them.
+    const quint64 runs = control.RuleRunCount();
+    control.GetMetadata(1)->SetState(pisSkipped);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (control.RuleRunCount() == runs && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GT(control.RuleRunCount(), runs);
+}
+
 // The rules hash the content only when something it is made of changed
 // since they last looked; what they decide is what hashing every time gave.
 TEST_F(PlaybackControlHousekeepingTest, EveryEditOfTheStoredFormAndOnlySuchAnEditMarksTheContentModified)

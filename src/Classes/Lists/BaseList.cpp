@@ -99,8 +99,11 @@ void TBaseList::RebuildItemsIndex(int iRoom) const
 void TBaseList::InsertWithMetadata(int iIndex, IInterface* iItem, IInterface* iMetadata)
 {
     RunInUpdate([&] {
-        const TRef<IInterface> metadata = CreateMetadata(iItem);
-        AssignMetadata(iMetadata, metadata.Get());
+        TRef<IInterface> metadata = iMetadata ? AdoptedMetadata(iItem, iMetadata) : TRef<IInterface>();
+        if (!metadata) {
+            metadata = CreateMetadata(iItem);
+            AssignMetadata(iMetadata, metadata.Get());
+        }
         CheckInsert(iItem, metadata.Get(), iIndex);
         if (iIndex < 0 || iIndex > ItemCount())
             RaiseOutOfRange(iIndex);
@@ -256,6 +259,11 @@ QList<TBaseList::TEntryCopy> TBaseList::CopiesOf(const TSourceEntries& iEntries,
         copies.append({ItemForAssign(item, iClone), DetachedMetadataCopy(item, iEntries.Metadata.at(index).Get())});
     }
     return copies;
+}
+
+TRef<IInterface> TBaseList::AdoptedMetadata(IInterface*, IInterface*)
+{
+    return TRef<IInterface>();
 }
 
 TRef<IInterface> TBaseList::DetachedMetadataCopy(IInterface* iItem, IInterface* iMetadata)

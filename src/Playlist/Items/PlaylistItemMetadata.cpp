@@ -110,6 +110,14 @@ void TPlaylistItemMetadata::MakeTimesCurrent() const
         fTimesOwner->MakeTimesCurrent();
 }
 
+bool TPlaylistItemMetadata::AttachOwner(TSerializableList* iOwner)
+{
+    if (!TPersistentPlaylistItemMetadata::AttachOwner(iOwner))
+        return false;
+    RunInRead([&] { fTimesOwner = dynamic_cast<const TPlaylist*>(iOwner); });
+    return true;
+}
+
 void TPlaylistItemMetadata::ReleaseOwner()
 {
     RunInRead([&] { fTimesOwner = nullptr; });

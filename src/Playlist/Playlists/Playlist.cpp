@@ -1171,7 +1171,15 @@ void TPlaylist::AssignMetadata(IInterface* iSource, IInterface* iTarget)
 
 TRef<IInterface> TPlaylist::CreateMetadata(IInterface* /*iItem*/)
 {
+    if (fTakerMetadataMaker)
+        return fTakerMetadataMaker(this);
     return MakeInstanceObject<TPlaylistItemMetadata>(Instance(), this);
+}
+
+void TPlaylist::LeaveUniqueIDsToTaker()
+{
+    fUniqueIDsLeftToTaker = true;
+    fTakerMetadataMaker = TPlaylistTakeoverScope::MetadataMaker();
 }
 
 void TPlaylist::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID)
@@ -1307,22 +1315,30 @@ void TPlaylist::ComputingTimes() const
 // ---- TPlaylistTakeoverScope ----
 
 namespace {
-thread_local int tTakeoverDepth = 0;
+thread_local TPlaylistTakeoverScope* tInnermostTakeover = nullptr;
 } // namespace
 
-TPlaylistTakeoverScope::TPlaylistTakeoverScope()
+TPlaylistTakeoverScope::TPlaylistTakeoverScope() : TPlaylistTakeoverScope(TMetadataMaker()) {}
+
+TPlaylistTakeoverScope::TPlaylistTakeoverScope(TMetadataMaker iMetadataMaker)
+    : fMetadataMaker(std::move(iMetadataMaker)), fOuter(tInnermostTakeover)
 {
-    ++tTakeoverDepth;
+    tInnermostTakeover = this;
 }
 
 TPlaylistTakeoverScope::~TPlaylistTakeoverScope()
 {
-    --tTakeoverDepth;
+    tInnermostTakeover = fOuter;
 }
 
 bool TPlaylistTakeoverScope::IsActive()
 {
-    return tTakeoverDepth > 0;
+    return tInnermostTakeover != nullptr;
+}
+
+TPlaylistTakeoverScope::TMetadataMaker TPlaylistTakeoverScope::MetadataMaker()
+{
+    return tInnermostTakeover ? tInnermostTakeover->fMetadataMaker : TMetadataMaker();
 }
 
 // ---- TTemporaryPlaylist ----
