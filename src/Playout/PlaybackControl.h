@@ -368,6 +368,11 @@ private:
     // The same for content in its stored form, which the base content
     // reads when it is first asked for.
     void SetStoredBase(TRef<IPersistentObject> iStored, const TPlaylistVersionInfo& iVersionInfo);
+    // A file load's end: the control's entries become iEntries (their items
+    // and metadata taken as they are, see AdoptedMetadata) and its fields
+    // iFields, in one update with the provider and the base.
+    void TakeLoadedEntries(const QString& iFilename, IPlaylistImporter* iImporter, const IPersistentObject* iFields,
+                           const QList<TEntryCopy>& iEntries);
     // Drops what a load left for the first base hash (a new base follows).
     void ForgetLoadedStoredForm();
     // A file load's base: the content as the load left it, its stored form

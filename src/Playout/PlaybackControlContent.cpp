@@ -210,13 +210,60 @@ void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImport
     }
     items = {};
     metadata = {};
+    TakeLoadedEntries(iFilename, iImporter, fields.Get(), entries);
+}
+
+void TPlaybackControl::ContentLoadFileData(const QString& iFilename, IPlaylistImporter* iImporter, IPlaylist* iData)
+{
+    if (!iData)
+        throw EMessage(QStringLiteral("No playlist to load"));
+    const auto* list = dynamic_cast<const TPlaylist*>(iData);
+    if (list && list != this) {
+        // Copies of its entries, made under its lock alone: each item
+        // cloned (its persistent fields, as its stored form would carry
+        // them) and its metadata filled into a new one of this control's
+        // kind, which the entry then takes as its own.
+        TRef<IPersistentObject> fields;
+        QList<TEntryCopy> entries;
+        {
+            const TListReadLock lock(iData);
+            fields = list->SaveOwnFields(0);
+            const int count = iData->GetCount();
+            entries.reserve(count);
+            // The new metadata's lock is known to nobody: it reads its source directly.
+            const TDetachedSourceScope detached(true);
+            for (int index = 0; index < count; ++index) {
+                const TRef<TPlaybackControlItemMetadata> copy =
+                    MakeInstanceObject<TPlaybackControlItemMetadata>(Instance());
+                copy->Assign(iData->GetMetadata(index).Get());
+                entries.append({TRef<IInterface>(iData->GetItem(index)->Clone()), TRef<IInterface>(copy)});
+            }
+        }
+        TakeLoadedEntries(iFilename, iImporter, fields.Get(), entries);
+        return;
+    }
+    // Through the stored form, so the control holds copies of the items;
+    // the base content reads the same form when it is first asked for.
+    const TRef<IPersistentObject> stored = iData->Save(0);
+    const TRef<IPlaylistExporter> exporter = iImporter ? iImporter->CreateExporter() : TRef<IPlaylistExporter>();
+    RunInUpdate([&] {
+        Load(stored.Get());
+        fContentInfo->SetProvider(
+            MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
+        SetStoredBase(stored, {});
+    });
+}
+
+void TPlaybackControl::TakeLoadedEntries(const QString& iFilename, IPlaylistImporter* iImporter,
+                                         const IPersistentObject* iFields, const QList<TEntryCopy>& iEntries)
+{
     const TRef<IPlaylistExporter> exporter = iImporter ? iImporter->CreateExporter() : TRef<IPlaylistExporter>();
     const quint64 updatesBefore = fOutermostUpdates.load(std::memory_order_relaxed);
     RunInUpdate([&] {
         {
             fAdoptLoadedMetadata = true;
             const auto adopted = qScopeGuard([&] { fAdoptLoadedMetadata = false; });
-            LoadWithEntries(fields.Get(), entries);
+            LoadWithEntries(iFields, iEntries);
         }
         fContentInfo->SetProvider(
             MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
@@ -241,22 +288,6 @@ void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImport
             fLoadedEntryChanges = fEntryChanges;
             fStampLoadedStoredForm = true;
         }
-    });
-}
-
-void TPlaybackControl::ContentLoadFileData(const QString& iFilename, IPlaylistImporter* iImporter, IPlaylist* iData)
-{
-    if (!iData)
-        throw EMessage(QStringLiteral("No playlist to load"));
-    // Through the stored form, so the control holds copies of the items;
-    // the base content reads the same form when it is first asked for.
-    const TRef<IPersistentObject> stored = iData->Save(0);
-    const TRef<IPlaylistExporter> exporter = iImporter ? iImporter->CreateExporter() : TRef<IPlaylistExporter>();
-    RunInUpdate([&] {
-        Load(stored.Get());
-        fContentInfo->SetProvider(
-            MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
-        SetStoredBase(stored, {});
     });
 }
 

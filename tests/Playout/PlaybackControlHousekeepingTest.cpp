@@ -376,11 +376,11 @@ TEST_F(PlaybackControlHousekeepingTest, AFileLoadTakesTheImportedItemsAndCopiesO
     }
 }
 
-// A file load saves its base content (the content as it left it) only when
-// first needed: whatever comes first after the load, a read of the base, an
-// edit through the control, any other update of it or the control's end,
-// the base is what was loaded.
-TEST_F(PlaybackControlHousekeepingTest, AFileLoadsBaseIsTheContentAsLoadedWhateverComesFirstAfterIt)
+// A load from a file or from a playlist in memory saves its base content
+// (the content as it left it) only when first needed: whatever comes first
+// after the load, a read of the base, an edit through the control, any
+// other update of it or the control's end, the base is what was loaded.
+TEST_F(PlaybackControlHousekeepingTest, ALoadsBaseIsTheContentAsLoadedWhateverComesFirstAfterIt)
 {
     RegisterPlaylistStorageClasses(*fFactory);
     fFactory->RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TFakePlaylistItem>()),
@@ -392,12 +392,18 @@ TEST_F(PlaybackControlHousekeepingTest, AFileLoadsBaseIsTheContentAsLoadedWhatev
             written->Add(Plain(QString::fromLatin1(title)).Get());
         written->SaveToFile(file);
     }
+    const TRef<IPlaylist> inMemory = fFactory->CreatePlaylist();
+    inMemory->LoadFromFile(file);
     // Loads and runs iFirst with nothing else in between; returns the
     // unique IDs the load gave.
+    bool fromMemory = false;
     const auto load = [&](TPlaybackControl& iControl, const std::function<void()>& iFirst) {
         QStringList ids;
         const TReadScope<TPlaybackControl> hold(iControl);
-        iControl.ContentLoadFile(file, nullptr);
+        if (fromMemory)
+            iControl.ContentLoadFileData(file, nullptr, inMemory.Get());
+        else
+            iControl.ContentLoadFile(file, nullptr);
         for (int index = 0; index < iControl.GetCount(); ++index)
             ids.append(iControl.GetMetadata(index)->GetUniqueID());
         iFirst();
@@ -422,20 +428,39 @@ TEST_F(PlaybackControlHousekeepingTest, AFileLoadsBaseIsTheContentAsLoadedWhatev
         {"the playlist's title", [](TPlaybackControl& c) { c.SetTitle(QStringLiteral("evening")); }},
         {"an update that changes nothing", [](TPlaybackControl& c) { const TUpdateScope<TPlaybackControl> update(c); }},
     };
-    for (const TRow& row : rows) {
-        SCOPED_TRACE(row.Name);
-        TPlaybackControl& control = MakeControl();
-        const QStringList ids = load(control, [&] { row.First(control); });
-        Rules(control);
-        expectLoaded(*control.GetContentInfo()->GetBaseContent(), ids);
-    }
+    for (const bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "from memory" : "from a file");
+        fromMemory = memory;
+        for (const TRow& row : rows) {
+            SCOPED_TRACE(row.Name);
+            TPlaybackControl& control = MakeControl();
+            const QStringList ids = load(control, [&] { row.First(control); });
+            Rules(control);
+            expectLoaded(*control.GetContentInfo()->GetBaseContent(), ids);
+        }
 
-    SCOPED_TRACE("the control's end");
-    MakeControl();
-    const TRef<IPlaylistContentInfo> info = fControls.back()->GetContentInfo();
-    const QStringList ids = load(*fControls.back(), [] {});
-    fControls.pop_back();
-    expectLoaded(*info->GetBaseContent(), ids);
+        SCOPED_TRACE("the control's end");
+        MakeControl();
+        const TRef<IPlaylistContentInfo> info = fControls.back()->GetContentInfo();
+        const QStringList ids = load(*fControls.back(), [] {});
+        fControls.pop_back();
+        expectLoaded(*info->GetBaseContent(), ids);
+    }
+    // The playlist in memory lent nothing: the control's entries are copies
+    // with the same unique IDs, and their edits leave the playlist's own.
+    TPlaybackControl& control = MakeControl();
+    control.ContentLoadFileData(file, nullptr, inMemory.Get());
+    Rules(control);
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_NE(control.GetItem(index), inMemory->GetItem(index));
+        EXPECT_NE(TRef<IInterface>(control.GetMetadata(index)), TRef<IInterface>(inMemory->GetMetadata(index)));
+        EXPECT_EQ(control.GetMetadata(index)->GetUniqueID(), inMemory->GetMetadata(index)->GetUniqueID());
+    }
+    control.GetItem(0)->SetTitle(QStringLiteral("edited"));
+    control.GetMetadata(1)->SetState(pisSkipped);
+    EXPECT_EQ(Titles(*inMemory), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(inMemory->GetMetadata(1)->GetState(), pisNormal);
 }
 
 // The importer's list of an M3U file gives no unique IDs: the control gives
