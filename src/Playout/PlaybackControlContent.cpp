@@ -235,7 +235,8 @@ void TPlaybackControl::ContentLoadFileData(const QString& iFilename, IPlaylistIm
             for (int index = 0; index < count; ++index) {
                 const TRef<TPlaybackControlItemMetadata> copy =
                     MakeInstanceObject<TPlaybackControlItemMetadata>(Instance());
-                copy->Assign(iData->GetMetadata(index).Get());
+                if (const TRef<IPlaylistItemMetadata> metadata = iData->GetMetadata(index))
+                    copy->Assign(metadata.Get());
                 entries.append({TRef<IInterface>(iData->GetItem(index)->Clone()), TRef<IInterface>(copy)});
             }
         }
