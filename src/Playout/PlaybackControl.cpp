@@ -423,6 +423,12 @@ void TPlaybackControl::CheckInsert(IInterface* iItem, IInterface* iMetadata, int
     TPlaylist::CheckInsert(iItem, iMetadata, iIndex);
 }
 
+void TPlaybackControl::ReserveForItems(int iCount)
+{
+    TPlaylist::ReserveForItems(iCount);
+    fRulePaddings.reserve(fRulePaddings.size() + std::max(iCount, 0));
+}
+
 void TPlaybackControl::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     TPlaylist::ItemAdded(iItem, iMetadata, iIndex);
@@ -435,7 +441,10 @@ void TPlaybackControl::ItemAdded(IInterface* iItem, IInterface* iMetadata, int i
         if (recycled >= 0)
             fToRecycleBin->Delete(recycled);
     }
-    if (IPlaylistItemMetadata* metadata = InterfaceQuery::Cast<IPlaylistItemMetadata>(iMetadata))
+    // A read first: a new entry's metadata mostly has no start yet, and a
+    // write is an update of its own.
+    if (IPlaylistItemMetadata* metadata = InterfaceQuery::Cast<IPlaylistItemMetadata>(iMetadata);
+        metadata && metadata->GetStartTime(sttStarted) != cNoStartTime)
         metadata->SetStartTime(sttStarted, cNoStartTime);
     fPlaylistEmptySent = false;
     if (Supports<IEmbeddedPlaylistPlaylistItem>(iItem))
@@ -479,6 +488,17 @@ void TPlaybackControl::BeforeMove(IInterface* iItem, IInterface* iMetadata, int 
 TRef<IInterface> TPlaybackControl::CreateMetadata(IInterface* /*iItem*/)
 {
     return MakeInstanceObject<TPlaybackControlItemMetadata>(Instance(), this);
+}
+
+TRef<IInterface> TPlaybackControl::AdoptedMetadata(IInterface* /*iItem*/, IInterface* iMetadata)
+{
+    if (!fAdoptLoadedMetadata)
+        return TRef<IInterface>();
+    auto* metadata = InterfaceQuery::Cast<TPlaybackControlItemMetadata>(iMetadata);
+    // Any other holder keeps its own: the entry gets a copy.
+    if (!metadata || metadata->RefCount() != 1 || !metadata->AttachOwner(this))
+        return TRef<IInterface>();
+    return TRef<IInterface>(iMetadata);
 }
 
 TPlaybackControl::TChangeReach TPlaybackControl::ChangeReachesRuleSteps(quint32 iChanges, IPlaylistItem* iItem)

@@ -219,11 +219,15 @@ protected:
     bool CalculatesTimesItself() const override;
     void DoClear() override;
     void CheckInsert(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
+    void ReserveForItems(int iCount) override;
     void ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     bool CanDelete(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex) override;
     void BeforeMove(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex) override;
     TRef<IInterface> CreateMetadata(IInterface* iItem) override;
+    // A file load's entry metadata, which its importer's list made of this
+    // kind and let go with that list (see fAdoptLoadedMetadata).
+    TRef<IInterface> AdoptedMetadata(IInterface* iItem, IInterface* iMetadata) override;
     void ItemChanged(quint32 iChanges, TObjectID iItemID) override;
     // Counts what the rule steps read (see fContentSerial).
     void MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID) override;
@@ -364,8 +368,19 @@ private:
     // The same for content in its stored form, which the base content
     // reads when it is first asked for.
     void SetStoredBase(TRef<IPersistentObject> iStored, const TPlaylistVersionInfo& iVersionInfo);
+    // A file load's end: the control's entries become iEntries (their items
+    // and metadata taken as they are, see AdoptedMetadata) and its fields
+    // iFields, in one update with the provider and the base.
+    void TakeLoadedEntries(const QString& iFilename, IPlaylistImporter* iImporter, const IPersistentObject* iFields,
+                           const QList<TEntryCopy>& iEntries);
     // Drops what a load left for the first base hash (a new base follows).
     void ForgetLoadedStoredForm();
+    // A file load's base: the content as the load left it, its stored form
+    // made at the first need (see fBaseOwedByLoad).
+    void SetBaseOwedByLoad(const TPlaylistVersionInfo& iVersionInfo);
+    // Makes the stored form a load still owes, before anything changes the
+    // content (the next outermost update begins here).
+    void MakeOwedBase();
     // The common end of both.
     void BaseChanged(const TPlaylistVersionInfo& iVersionInfo);
     TRef<IPlaylist> CopyOfContent();
@@ -542,6 +557,15 @@ private:
     std::optional<TContentStamp> fLoadedStamp;
     // Set by the load; the end of its update takes the stamp.
     bool fStampLoadedStoredForm = false;
+    // A file load made no stored form of its own: the content as it left
+    // it is the base, saved by the next outermost update's beginning (or a
+    // read of the base content), which comes before any change of the
+    // content made through this control; the rules' first run is such an
+    // update. The stored form then serves as fLoadedStoredForm too.
+    bool fBaseOwedByLoad = false;
+    // While a file load takes its importer's entries: their metadata, held
+    // by the load alone, become the control's own.
+    bool fAdoptLoadedMetadata = false;
     quint64 fLoadedEntryChanges = 0;
     // Outermost updates begun (any thread, under the lock), read before a
     // load's update to tell whether the load began one.

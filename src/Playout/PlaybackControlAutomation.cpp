@@ -71,10 +71,13 @@ void TPlaybackControl::IncrementUpdateState()
     if (std::exchange(fStampLoadedStoredForm, false)) {
         // The playlist's work changed only the times (no automix, nothing
         // moved): the load's stored form is still the content's.
-        if (!IsAutoAutoMixActive() && fEntryChanges == fLoadedEntryChanges)
+        if (!IsAutoAutoMixActive() && fEntryChanges == fLoadedEntryChanges) {
             fLoadedStamp = ContentStamp();
-        else
+        } else {
+            // The base a load still owes is as near as it gets now.
+            MakeOwedBase();
             fLoadedStoredForm.Reset();
+        }
     }
     if (fDestroying || IsDeleting() || owedTimesOnly)
         return;
@@ -89,6 +92,8 @@ void TPlaybackControl::DoBeginUpdate()
     // A load whose update ended without a change (never) takes no stamp later.
     if (std::exchange(fStampLoadedStoredForm, false))
         fLoadedStoredForm.Reset();
+    // Before this update can change what a load left.
+    MakeOwedBase();
 }
 
 bool TPlaybackControl::CalculatesTimesItself() const
@@ -135,6 +140,8 @@ void TPlaybackControl::RulesRequested()
 void TPlaybackControl::RunRules()
 {
     fRuleRuns.fetch_add(1, std::memory_order_acq_rel);
+    // Run inside a load's own update (on this thread) before a new one began.
+    MakeOwedBase();
     const TDateTime baseTime = GetCalculationBaseTime();
     fRulesSawLoading = false;
     fRulesDecidedStart = false;

@@ -23,6 +23,7 @@
 #include "Playout/PlaylistEditHash.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 namespace {
@@ -80,6 +81,7 @@ void TPlaybackControl::SetBase(IPlaylist* iContent, const TPlaylistVersionInfo& 
 
 void TPlaybackControl::ForgetLoadedStoredForm()
 {
+    fBaseOwedByLoad = false;
     fLoadedStoredForm.Reset();
     fLoadedStamp.reset();
     fStampLoadedStoredForm = false;
@@ -91,6 +93,28 @@ void TPlaybackControl::SetStoredBase(TRef<IPersistentObject> iStored, const TPla
     ForgetLoadedStoredForm();
     fContentInfoObject->SetStoredBaseContent(std::move(iStored));
     BaseChanged(iVersionInfo);
+}
+
+void TPlaybackControl::SetBaseOwedByLoad(const TPlaylistVersionInfo& iVersionInfo)
+{
+    const TUpdateScope<IPlaylistContentInfo> update(*fContentInfo);
+    ForgetLoadedStoredForm();
+    fContentInfoObject->SetStoredBaseContentSource([this] {
+        fBaseOwedByLoad = false;
+        TRef<IPersistentObject> stored = Save(0);
+        // The first base hash is made of it while the content's stamp is
+        // the one the load's update ended with.
+        fLoadedStoredForm = stored;
+        return stored;
+    });
+    fBaseOwedByLoad = true;
+    BaseChanged(iVersionInfo);
+}
+
+void TPlaybackControl::MakeOwedBase()
+{
+    if (fBaseOwedByLoad && fContentInfoObject)
+        fContentInfoObject->MakeStoredBaseContent();
 }
 
 void TPlaybackControl::BaseChanged(const TPlaylistVersionInfo& iVersionInfo)
@@ -143,8 +167,12 @@ void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImport
     TRef<IPlaylist> loaded;
     {
         // Nobody reads the times of the importer's list, and its items get
-        // their unique IDs here.
-        const TPlaylistTakeoverScope takeover;
+        // their unique IDs here; the file's own list gives its entries
+        // metadata of this control's kind, which become this control's.
+        IInstanceData* instance = Instance();
+        const TPlaylistTakeoverScope takeover([instance](TSerializableList* iList) -> TRef<IInterface> {
+            return MakeInstanceObject<TPlaybackControlItemMetadata>(instance, iList);
+        });
         loaded = importer->LoadPlaylist(iFilename, nullptr);
     }
     importer.Reset();
@@ -182,31 +210,39 @@ void TPlaybackControl::ContentLoadFile(const QString& iFilename, IPlaylistImport
     }
     items = {};
     metadata = {};
-    const TRef<IPlaylistExporter> exporter = iImporter ? iImporter->CreateExporter() : TRef<IPlaylistExporter>();
-    const quint64 updatesBefore = fOutermostUpdates.load(std::memory_order_relaxed);
-    RunInUpdate([&] {
-        LoadWithEntries(fields.Get(), entries);
-        fContentInfo->SetProvider(
-            MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
-        // The base content: the content's stored form as loaded, before the
-        // rules ran.
-        const TRef<IPersistentObject> stored = Save(0);
-        SetStoredBase(stored, {});
-        // When this update is the outermost one, the content changes no
-        // more in it but for the times and what the playlist's own work at
-        // its end does (checked there).
-        if (fOutermostUpdates.load(std::memory_order_relaxed) == updatesBefore + 1) {
-            fLoadedStoredForm = stored;
-            fLoadedEntryChanges = fEntryChanges;
-            fStampLoadedStoredForm = true;
-        }
-    });
+    TakeLoadedEntries(iFilename, iImporter, fields.Get(), entries);
 }
 
 void TPlaybackControl::ContentLoadFileData(const QString& iFilename, IPlaylistImporter* iImporter, IPlaylist* iData)
 {
     if (!iData)
         throw EMessage(QStringLiteral("No playlist to load"));
+    const auto* list = dynamic_cast<const TPlaylist*>(iData);
+    if (list && list != this) {
+        // Copies of its entries, made under its lock alone: each item
+        // cloned (its persistent fields, as its stored form would carry
+        // them) and its metadata filled into a new one of this control's
+        // kind, which the entry then takes as its own.
+        TRef<IPersistentObject> fields;
+        QList<TEntryCopy> entries;
+        {
+            const TListReadLock lock(iData);
+            fields = list->SaveOwnFields(0);
+            const int count = iData->GetCount();
+            entries.reserve(count);
+            // The new metadata's lock is known to nobody: it reads its source directly.
+            const TDetachedSourceScope detached(true);
+            for (int index = 0; index < count; ++index) {
+                const TRef<TPlaybackControlItemMetadata> copy =
+                    MakeInstanceObject<TPlaybackControlItemMetadata>(Instance());
+                if (const TRef<IPlaylistItemMetadata> metadata = iData->GetMetadata(index))
+                    copy->Assign(metadata.Get());
+                entries.append({TRef<IInterface>(iData->GetItem(index)->Clone()), TRef<IInterface>(copy)});
+            }
+        }
+        TakeLoadedEntries(iFilename, iImporter, fields.Get(), entries);
+        return;
+    }
     // Through the stored form, so the control holds copies of the items;
     // the base content reads the same form when it is first asked for.
     const TRef<IPersistentObject> stored = iData->Save(0);
@@ -216,6 +252,43 @@ void TPlaybackControl::ContentLoadFileData(const QString& iFilename, IPlaylistIm
         fContentInfo->SetProvider(
             MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
         SetStoredBase(stored, {});
+    });
+}
+
+void TPlaybackControl::TakeLoadedEntries(const QString& iFilename, IPlaylistImporter* iImporter,
+                                         const IPersistentObject* iFields, const QList<TEntryCopy>& iEntries)
+{
+    const TRef<IPlaylistExporter> exporter = iImporter ? iImporter->CreateExporter() : TRef<IPlaylistExporter>();
+    const quint64 updatesBefore = fOutermostUpdates.load(std::memory_order_relaxed);
+    RunInUpdate([&] {
+        {
+            fAdoptLoadedMetadata = true;
+            const auto adopted = qScopeGuard([&] { fAdoptLoadedMetadata = false; });
+            LoadWithEntries(iFields, iEntries);
+        }
+        fContentInfo->SetProvider(
+            MakeInstanceObject<TFilePlaylistContentProvider>(Instance(), exporter, iFilename).Get());
+        // When this update is the outermost one, the content changes no
+        // more in it but for the times and what the playlist's own work at
+        // its end does (checked there).
+        const bool outermost = fOutermostUpdates.load(std::memory_order_relaxed) == updatesBefore + 1;
+        if (outermost && !IsAutoAutoMixActive()) {
+            // Nothing but the times change before the next update begins:
+            // the base content's stored form is made then (or when read).
+            SetBaseOwedByLoad({});
+            fLoadedEntryChanges = fEntryChanges;
+            fStampLoadedStoredForm = true;
+            return;
+        }
+        // The base content: the content's stored form as loaded, before the
+        // rules ran (which in a caller's update, or with automix, change it).
+        const TRef<IPersistentObject> stored = Save(0);
+        SetStoredBase(stored, {});
+        if (outermost) {
+            fLoadedStoredForm = stored;
+            fLoadedEntryChanges = fEntryChanges;
+            fStampLoadedStoredForm = true;
+        }
     });
 }
 

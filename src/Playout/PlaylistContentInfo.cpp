@@ -6,6 +6,8 @@
 #include "Playlist/Playlists/PlaylistIntf.h"
 #include "Playout/PlaylistContentProvider.h"
 
+#include <utility>
+
 KV_DEFINE_CLASS(TPlaylistContentInfo, [](TClassInfoBuilder<TPlaylistContentInfo>& b) {
     b.Implements<IPlaylistContentInfo>();
     b.Attribute(ChangeMessageAttribute(MSG_CONTENTINFO_CHANGE));
@@ -51,12 +53,14 @@ TRef<IPlaylist> TPlaylistContentInfo::GetBaseContent() const
     if (!fHasStoredBaseContent.load(std::memory_order_acquire))
         return fBaseContent;
     return RunInRead([&] {
+        if (const auto make = std::exchange(fStoredBaseContentSource, {}))
+            fStoredBaseContent = make();
         // The playlist shares this lock: nobody sees it half filled.
         if (fStoredBaseContent) {
             fBaseContent->Load(fStoredBaseContent.Get());
             fStoredBaseContent.Reset();
-            fHasStoredBaseContent.store(false, std::memory_order_release);
         }
+        fHasStoredBaseContent.store(false, std::memory_order_release);
         return fBaseContent;
     });
 }
@@ -64,7 +68,26 @@ TRef<IPlaylist> TPlaylistContentInfo::GetBaseContent() const
 void TPlaylistContentInfo::SetStoredBaseContent(TRef<IPersistentObject> iStored)
 {
     RunInUpdate([&] {
+        fStoredBaseContentSource = {};
         fStoredBaseContent = std::move(iStored);
+        fHasStoredBaseContent.store(bool(fStoredBaseContent), std::memory_order_release);
+    });
+}
+
+void TPlaylistContentInfo::SetStoredBaseContentSource(std::function<TRef<IPersistentObject>()> iMake)
+{
+    RunInUpdate([&] {
+        fStoredBaseContent.Reset();
+        fStoredBaseContentSource = std::move(iMake);
+        fHasStoredBaseContent.store(bool(fStoredBaseContentSource), std::memory_order_release);
+    });
+}
+
+void TPlaylistContentInfo::MakeStoredBaseContent()
+{
+    RunInUpdate([&] {
+        if (const auto make = std::exchange(fStoredBaseContentSource, {}))
+            fStoredBaseContent = make();
         fHasStoredBaseContent.store(bool(fStoredBaseContent), std::memory_order_release);
     });
 }

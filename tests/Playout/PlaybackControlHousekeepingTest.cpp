@@ -376,6 +376,93 @@ TEST_F(PlaybackControlHousekeepingTest, AFileLoadTakesTheImportedItemsAndCopiesO
     }
 }
 
+// A load from a file or from a playlist in memory saves its base content
+// (the content as it left it) only when first needed: whatever comes first
+// after the load, a read of the base, an edit through the control, any
+// other update of it or the control's end, the base is what was loaded.
+TEST_F(PlaybackControlHousekeepingTest, ALoadsBaseIsTheContentAsLoadedWhateverComesFirstAfterIt)
+{
+    RegisterPlaylistStorageClasses(*fFactory);
+    fFactory->RegisterClass(IPlaylistItem::InterfaceID(), TInstanceObject::CreateAdapter(ClassOf<TFakePlaylistItem>()),
+                            0);
+    const QString file = fRootFolder.filePath(QStringLiteral("list.kvp"));
+    {
+        const TRef<IPlaylist> written = fFactory->CreatePlaylist();
+        for (const char* title : {"a", "b", "c"})
+            written->Add(Plain(QString::fromLatin1(title)).Get());
+        written->SaveToFile(file);
+    }
+    const TRef<IPlaylist> inMemory = fFactory->CreatePlaylist();
+    inMemory->LoadFromFile(file);
+    // Loads and runs iFirst with nothing else in between; returns the
+    // unique IDs the load gave.
+    bool fromMemory = false;
+    const auto load = [&](TPlaybackControl& iControl, const std::function<void()>& iFirst) {
+        QStringList ids;
+        const TReadScope<TPlaybackControl> hold(iControl);
+        if (fromMemory)
+            iControl.ContentLoadFileData(file, nullptr, inMemory.Get());
+        else
+            iControl.ContentLoadFile(file, nullptr);
+        for (int index = 0; index < iControl.GetCount(); ++index)
+            ids.append(iControl.GetMetadata(index)->GetUniqueID());
+        iFirst();
+        return ids;
+    };
+    const auto expectLoaded = [&](const IPlaylist& iBase, const QStringList& iIDs) {
+        EXPECT_TRUE(iBase.GetTitle().isEmpty());
+        ASSERT_EQ(Titles(iBase), QStringList({"a", "b", "c"}));
+        for (int index = 0; index < iBase.GetCount(); ++index)
+            EXPECT_EQ(iBase.GetMetadata(index)->GetUniqueID(), iIDs[index]);
+    };
+    struct TRow
+    {
+        const char* Name;
+        std::function<void(TPlaybackControl&)> First;
+    };
+    const QList<TRow> rows{
+        {"a read of the base", [](TPlaybackControl& c) { c.GetContentInfo()->GetBaseContent(); }},
+        {"an item deleted", [](TPlaybackControl& c) { c.Delete(0); }},
+        {"an item added", [&](TPlaybackControl& c) { c.Add(Plain(QStringLiteral("d")).Get()); }},
+        {"an item moved", [](TPlaybackControl& c) { c.Move(0, 2); }},
+        {"the playlist's title", [](TPlaybackControl& c) { c.SetTitle(QStringLiteral("evening")); }},
+        {"an update that changes nothing", [](TPlaybackControl& c) { const TUpdateScope<TPlaybackControl> update(c); }},
+    };
+    for (const bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "from memory" : "from a file");
+        fromMemory = memory;
+        for (const TRow& row : rows) {
+            SCOPED_TRACE(row.Name);
+            TPlaybackControl& control = MakeControl();
+            const QStringList ids = load(control, [&] { row.First(control); });
+            Rules(control);
+            expectLoaded(*control.GetContentInfo()->GetBaseContent(), ids);
+        }
+
+        SCOPED_TRACE("the control's end");
+        MakeControl();
+        const TRef<IPlaylistContentInfo> info = fControls.back()->GetContentInfo();
+        const QStringList ids = load(*fControls.back(), [] {});
+        fControls.pop_back();
+        expectLoaded(*info->GetBaseContent(), ids);
+    }
+    // The playlist in memory lent nothing: the control's entries are copies
+    // with the same unique IDs, and their edits leave the playlist's own.
+    TPlaybackControl& control = MakeControl();
+    control.ContentLoadFileData(file, nullptr, inMemory.Get());
+    Rules(control);
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_NE(control.GetItem(index), inMemory->GetItem(index));
+        EXPECT_NE(TRef<IInterface>(control.GetMetadata(index)), TRef<IInterface>(inMemory->GetMetadata(index)));
+        EXPECT_EQ(control.GetMetadata(index)->GetUniqueID(), inMemory->GetMetadata(index)->GetUniqueID());
+    }
+    control.GetItem(0)->SetTitle(QStringLiteral("edited"));
+    control.GetMetadata(1)->SetState(pisSkipped);
+    EXPECT_EQ(Titles(*inMemory), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(inMemory->GetMetadata(1)->GetState(), pisNormal);
+}
+
 // The importer's list of an M3U file gives no unique IDs: the control gives
 // each item one as it takes them; the lists inside containers keep theirs.
 TEST_F(PlaybackControlHousekeepingTest, ItemsLoadedFromAnM3UFileGetDistinctUniqueIDs)
@@ -404,6 +491,52 @@ TEST_F(PlaybackControlHousekeepingTest, ItemsLoadedFromAnM3UFileGetDistinctUniqu
     for (int index = 0; index < 3; ++index)
         EXPECT_EQ(base->GetMetadata(index)->GetUniqueID(), control.GetMetadata(index)->GetUniqueID());
     EXPECT_FALSE(control.GetContentInfo()->GetStatusFlags().Contains(pcsfModifiedLocally));
+}
+
+// An M3U load's entries keep the metadata the importer's list made for them
+// (of the control's kind) instead of copies: each is the control's own as a
+// copy would be, sharing its lock and reading its times from it.
+TEST_F(PlaybackControlHousekeepingTest, AnM3ULoadsEntryMetadataIsTheControlsOwn)
+{
+    RegisterPlaylistStorageClasses(*fFactory);
+    RegisterPlaylistItemClasses(*fFactory);
+    const QString file = fRootFolder.filePath(QStringLiteral("list.m3u"));
+    WriteFileBytes(file, "#Kestrova DUMMY 5 one\r\n#Kestrova DUMMY 7 two\r\n#Kestrova DUMMY 9 three\r\n");
+    TPlaybackControl& control = MakeControl();
+    control.ContentLoadFile(file, nullptr);
+    Rules(control);
+    ASSERT_EQ(Titles(control), QStringList({"one", "two", "three"}));
+    for (int index = 0; index < control.GetCount(); ++index) {
+        SCOPED_TRACE(index);
+        const TRef<IPlaylistItemMetadata> metadata = control.GetMetadata(index);
+        ASSERT_TRUE(Supports<IPlaybackControlItemMetadata>(metadata.Get()));
+        bool metadataFree = true;
+        {
+            const TReadScope<TPlaybackControl> hold(control);
+            std::thread([&] {
+                const TRef<IUpdateObject> update = QueryForced<IUpdateObject>(metadata);
+                metadataFree = update->BeginUpdateWithTimeout(10);
+                if (metadataFree)
+                    update->EndUpdate();
+            }).join();
+        }
+        EXPECT_FALSE(metadataFree);
+    }
+    // A start read at once after an edit is the one the rules settle on.
+    const auto start = [&](int iIndex) { return control.GetMetadata(iIndex)->GetStartTime(sttCalculated); };
+    const TDateTime before = start(2);
+    control.Delete(0);
+    const TDateTime atOnce = start(1);
+    Rules(control);
+    EXPECT_EQ(atOnce, start(1));
+    EXPECT_NE(atOnce, before);
+    // Its changes reach the control, whose rules run on them.
+    const quint64 runs = control.RuleRunCount();
+    control.GetMetadata(1)->SetState(pisSkipped);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (control.RuleRunCount() == runs && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GT(control.RuleRunCount(), runs);
 }
 
 // The rules hash the content only when something it is made of changed

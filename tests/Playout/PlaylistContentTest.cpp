@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -200,6 +201,53 @@ TEST_F(PlaylistContentTest, BaseContentSharesTheLockTheContentInfoIsGiven)
     shared->Unlock();
     EXPECT_FALSE(infoFree);
     EXPECT_FALSE(baseFree);
+}
+
+// A load may hand over only how to make the base: made once, at the first
+// read or when its owner asks for it before changing what it reads; a base
+// handed over later replaces it unmade.
+TEST_F(PlaylistContentTest, ABaseContentSourceRunsOnceAtTheFirstNeedAndALaterBaseReplacesItUnrun)
+{
+    const TRef<TPlaylistContentInfo> info = MakeInstanceObject<TPlaylistContentInfo>(&fInstance, TRef<IMutex>());
+    const TRef<IPlaylist> base = info->GetBaseContent();
+    int runs = 0;
+    const auto source = [&](const QStringList& iTitles) {
+        return [&, iTitles] {
+            ++runs;
+            return Titled(iTitles)->Save(0);
+        };
+    };
+    struct TRow
+    {
+        const char* Name;
+        std::function<void()> FirstNeed;
+    };
+    const QList<TRow> rows{
+        {"a read", [&] { info->GetBaseContent(); }},
+        {"its owner's call", [&] { info->MakeStoredBaseContent(); }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        runs = 0;
+        info->SetStoredBaseContentSource(source({"a", "b"}));
+        EXPECT_EQ(runs, 0);
+        row.FirstNeed();
+        EXPECT_EQ(runs, 1);
+        info->MakeStoredBaseContent();
+        EXPECT_EQ(info->GetBaseContent(), base);
+        EXPECT_EQ(Titles(*base), QStringList({"a", "b"}));
+        EXPECT_EQ(runs, 1);
+    }
+
+    runs = 0;
+    info->SetStoredBaseContentSource(source({"x"}));
+    info->SetStoredBaseContent(Titled({"y"})->Save(0));
+    EXPECT_EQ(Titles(*info->GetBaseContent()), QStringList({"y"}));
+    info->SetStoredBaseContentSource(source({"x"}));
+    info->SetStoredBaseContent(nullptr);
+    info->MakeStoredBaseContent();
+    EXPECT_EQ(Titles(*info->GetBaseContent()), QStringList({"y"}));
+    EXPECT_EQ(runs, 0);
 }
 
 TEST_F(PlaylistContentTest, AStoredBaseContentIsReadIntoTheSameListWhenFirstAskedFor)

@@ -75,16 +75,35 @@ void TBaseList::Insert(int iIndex, IInterface* iItem)
     InsertWithMetadata(iIndex, iItem, nullptr);
 }
 
-void TBaseList::ReserveForItems(int)
+void TBaseList::ReserveForItems(int iCount)
 {
-    // The deques grow by blocks without moving their entries.
+    // The deques grow by blocks without moving their entries; the index,
+    // which a load fills entry by entry, is sized once.
+    if (!fUseItemsIndex)
+        return;
+    if (fIndexValid)
+        fItemsIndex.reserve(fItemsIndex.size() + std::max(iCount, 0));
+    else
+        RebuildItemsIndex(std::max(iCount, 0));
+}
+
+void TBaseList::RebuildItemsIndex(int iRoom) const
+{
+    fItemsIndex.clear();
+    fItemsIndex.reserve(qsizetype(ItemCount()) + iRoom);
+    for (int index = 0; index < ItemCount(); ++index)
+        fItemsIndex.insert(fItems[static_cast<size_t>(index)].Get(), index);
+    fIndexValid = true;
 }
 
 void TBaseList::InsertWithMetadata(int iIndex, IInterface* iItem, IInterface* iMetadata)
 {
     RunInUpdate([&] {
-        const TRef<IInterface> metadata = CreateMetadata(iItem);
-        AssignMetadata(iMetadata, metadata.Get());
+        TRef<IInterface> metadata = iMetadata ? AdoptedMetadata(iItem, iMetadata) : TRef<IInterface>();
+        if (!metadata) {
+            metadata = CreateMetadata(iItem);
+            AssignMetadata(iMetadata, metadata.Get());
+        }
         CheckInsert(iItem, metadata.Get(), iIndex);
         if (iIndex < 0 || iIndex > ItemCount())
             RaiseOutOfRange(iIndex);
@@ -242,6 +261,11 @@ QList<TBaseList::TEntryCopy> TBaseList::CopiesOf(const TSourceEntries& iEntries,
     return copies;
 }
 
+TRef<IInterface> TBaseList::AdoptedMetadata(IInterface*, IInterface*)
+{
+    return TRef<IInterface>();
+}
+
 TRef<IInterface> TBaseList::DetachedMetadataCopy(IInterface* iItem, IInterface* iMetadata)
 {
     const TRef<IInterface> copy = iMetadata ? CreateMetadata(iItem) : TRef<IInterface>();
@@ -336,12 +360,8 @@ int TBaseList::IndexOf(IInterface* iItem) const
 {
     return RunInRead([&] {
         if (fUseItemsIndex) {
-            if (!fIndexValid) {
-                fItemsIndex.clear();
-                for (int index = 0; index < ItemCount(); ++index)
-                    fItemsIndex.insert(fItems[static_cast<size_t>(index)].Get(), index);
-                fIndexValid = true;
-            }
+            if (!fIndexValid)
+                RebuildItemsIndex(0);
             return fItemsIndex.value(iItem, -1);
         }
         const auto found = std::find(fItems.begin(), fItems.end(), TRef<IInterface>(iItem));

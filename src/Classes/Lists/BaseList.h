@@ -265,6 +265,10 @@ protected:
     virtual void DetachMetadata(IInterface* iMetadata);
     // The metadata of a newly inserted item; none here.
     virtual TRef<IInterface> CreateMetadata(IInterface* iItem);
+    // iMetadata itself as the new entry's metadata, in place of a copy
+    // (CreateMetadata, AssignMetadata): for a list that knows nobody else
+    // has it (the entries of a load it takes over); null here (copied).
+    virtual TRef<IInterface> AdoptedMetadata(IInterface* iItem, IInterface* iMetadata);
     // Copies the caller's metadata into the list's new one; nothing here.
     virtual void AssignMetadata(IInterface* iSource, IInterface* iTarget);
     // What this list stores for an item taken from another list: the item
@@ -327,6 +331,8 @@ private:
     // those already inserted are taken out again.
     void InsertEntries(int iIndex, const QList<TEntryCopy>& iCopies);
     void CheckIndex(int iIndex) const;
+    // The items index of every entry, with room for iRoom more.
+    void RebuildItemsIndex(int iRoom) const;
     // Assign (iCopy false) or AssignCopy.
     void AssignList(const ISerializable* iSource, bool iCopy);
 

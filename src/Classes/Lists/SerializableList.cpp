@@ -447,6 +447,19 @@ void TSerializableListMetadata::ReleaseOwner()
     SetSharedLock(nullptr);
 }
 
+bool TSerializableListMetadata::AttachOwner(TSerializableList* iOwner)
+{
+    const bool free = RunInRead([&] {
+        if (fOwner)
+            return false;
+        fOwner = iOwner;
+        return true;
+    });
+    if (free)
+        SetSharedLock(iOwner->ObjectLock().Share());
+    return free;
+}
+
 void TSerializableListMetadata::NotifyChange()
 {
     TSerializableObject::NotifyChange();

@@ -191,6 +191,10 @@ public:
     qint32 GetTag() const override;
     void SetTag(qint32 iValue) override;
     void ReleaseOwner() override;
+    // Once released (no owner), another list may take this metadata as its
+    // own entry's: shares iOwner's lock and reports to it from now on.
+    // False (nothing changed) while it has an owner.
+    virtual bool AttachOwner(TSerializableList* iOwner);
 
 protected:
     ~TSerializableListMetadata() override;

@@ -358,7 +358,8 @@ bool TryReadXMLScalar(TSXMLChildElements& iChildren, const TFieldInfo& iFieldInf
     return iChildren.TryFindText(key, oText);
 }
 
-// The text of a scalar field's value and whether it differs from the default.
+// Whether a scalar field's value differs from the default, and then its
+// text (oText is left as it is for a default value: no caller writes it).
 bool ScalarText(const TFieldInfo& iFieldInfo, TConstObjectAddress iInstance, QString& oText)
 {
     const TClassField& field = *iFieldInfo.Field;
@@ -369,19 +370,25 @@ bool ScalarText(const TFieldInfo& iFieldInfo, TConstObjectAddress iInstance, QSt
     }
     case pfkInteger: {
         const qint32 value = field.GetInteger(iInstance);
+        if (value == DefaultOf<qint32>(iFieldInfo))
+            return false;
         oText = QString::number(value);
-        return value != DefaultOf<qint32>(iFieldInfo);
+        return true;
     }
     case pfkFloat: {
         const double value = field.GetFloat(iInstance);
+        if (value == DefaultOf<double>(iFieldInfo))
+            return false;
         oText = FloatToConfigStr(value);
-        return value != DefaultOf<double>(iFieldInfo);
+        return true;
     }
     case pfkBoolean:
     case pfkOnOff: {
         const bool value = field.GetBoolean(iInstance);
+        if (value == DefaultOf<bool>(iFieldInfo))
+            return false;
         oText = iFieldInfo.Kind == pfkBoolean ? BoolToTrueFalse(value) : BoolToOnOff(value);
-        return value != DefaultOf<bool>(iFieldInfo);
+        return true;
     }
     case pfkEnum: {
         oText = EnumKeyOfField(iFieldInfo, iInstance);
@@ -389,8 +396,10 @@ bool ScalarText(const TFieldInfo& iFieldInfo, TConstObjectAddress iInstance, QSt
     }
     case pfkEnumSetList: {
         const quint32 mask = field.GetSetMask(iInstance);
+        if (mask == DefaultSetOf(iFieldInfo))
+            return false;
         oText = EnumSetToText(field.EnumType(), mask);
-        return mask != DefaultSetOf(iFieldInfo);
+        return true;
     }
     case pfkDateTime: {
         const TDateTime value = field.GetDateTime(iInstance);
@@ -408,13 +417,17 @@ bool ScalarText(const TFieldInfo& iFieldInfo, TConstObjectAddress iInstance, QSt
     }
     case pfkTimeValue: {
         const double value = field.GetFloat(iInstance);
+        if (value == DefaultOf<double>(iFieldInfo))
+            return false;
         oText = TimeValueText(value);
-        return value != DefaultOf<double>(iFieldInfo);
+        return true;
     }
     case pfkColor: {
         const TColor value = field.GetInteger(iInstance);
+        if (value == DefaultOf<TColor>(iFieldInfo))
+            return false;
         oText = ColorToHTML(value);
-        return value != DefaultOf<TColor>(iFieldInfo);
+        return true;
     }
     case pfkPassword: {
         const QString value = field.GetString(iInstance);

@@ -116,6 +116,14 @@ void TPlaylistItemMetadata::NoteTimesWrite() const
         fTimesOwner->NoteMetadataTimesWrite(this);
 }
 
+bool TPlaylistItemMetadata::AttachOwner(TSerializableList* iOwner)
+{
+    if (!TPersistentPlaylistItemMetadata::AttachOwner(iOwner))
+        return false;
+    RunInRead([&] { fTimesOwner = dynamic_cast<const TPlaylist*>(iOwner); });
+    return true;
+}
+
 void TPlaylistItemMetadata::ReleaseOwner()
 {
     // Nothing noted: a metadata is released as it leaves the list (or the

@@ -81,6 +81,8 @@ public:
     void SetState(TPlaylistItemState iValue) override;
     // Then it stops asking the playlist for current times.
     void ReleaseOwner() override;
+    // And asks iOwner, when it is a playlist.
+    bool AttachOwner(TSerializableList* iOwner) override;
     // The run-time values read in place, by the owning playlist's time
     // calculation and rules, which hold the lock this shares (the values
     // as they stand: nothing is calculated first).

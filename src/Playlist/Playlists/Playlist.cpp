@@ -1145,13 +1145,19 @@ void TPlaylist::EnsureUniqueIDs()
     for (int index = 0; index < ItemCount(); ++index) {
         IPlaylistItemMetadata* metadata = DoGetEntry(index).ItemMetadata;
         QString id = metadata->GetUniqueID();
-        if (id.isEmpty() || fUniqueIDs.contains(id)) {
-            id = NewUniqueID();
-            if (auto* loaded = InterfaceQuery::Cast<TPersistentPlaylistItemMetadata>(metadata))
-                loaded->SetLoadedUniqueID(id);
-            else
-                metadata->SetUniqueID(id);
+        if (!id.isEmpty()) {
+            // Looked up once: a first one is counted where it was looked for.
+            int& count = fUniqueIDs[id];
+            if (count == 0) {
+                count = 1;
+                continue;
+            }
         }
+        id = NewUniqueID();
+        if (auto* loaded = InterfaceQuery::Cast<TPersistentPlaylistItemMetadata>(metadata))
+            loaded->SetLoadedUniqueID(id);
+        else
+            metadata->SetUniqueID(id);
         fUniqueIDs.insert(id, 1);
     }
     fUniqueIDsValid = true;
@@ -1172,7 +1178,15 @@ void TPlaylist::AssignMetadata(IInterface* iSource, IInterface* iTarget)
 
 TRef<IInterface> TPlaylist::CreateMetadata(IInterface* /*iItem*/)
 {
+    if (fTakerMetadataMaker)
+        return fTakerMetadataMaker(this);
     return MakeInstanceObject<TPlaylistItemMetadata>(Instance(), this);
+}
+
+void TPlaylist::LeaveUniqueIDsToTaker()
+{
+    fUniqueIDsLeftToTaker = true;
+    fTakerMetadataMaker = TPlaylistTakeoverScope::MetadataMaker();
 }
 
 void TPlaylist::MetadataChanged(quint32 iChanges, bool iBroadcast, TObjectID iMetadataID)
@@ -1308,22 +1322,30 @@ void TPlaylist::ComputingTimes() const
 // ---- TPlaylistTakeoverScope ----
 
 namespace {
-thread_local int tTakeoverDepth = 0;
+thread_local TPlaylistTakeoverScope* tInnermostTakeover = nullptr;
 } // namespace
 
-TPlaylistTakeoverScope::TPlaylistTakeoverScope()
+TPlaylistTakeoverScope::TPlaylistTakeoverScope() : TPlaylistTakeoverScope(TMetadataMaker()) {}
+
+TPlaylistTakeoverScope::TPlaylistTakeoverScope(TMetadataMaker iMetadataMaker)
+    : fMetadataMaker(std::move(iMetadataMaker)), fOuter(tInnermostTakeover)
 {
-    ++tTakeoverDepth;
+    tInnermostTakeover = this;
 }
 
 TPlaylistTakeoverScope::~TPlaylistTakeoverScope()
 {
-    --tTakeoverDepth;
+    tInnermostTakeover = fOuter;
 }
 
 bool TPlaylistTakeoverScope::IsActive()
 {
-    return tTakeoverDepth > 0;
+    return tInnermostTakeover != nullptr;
+}
+
+TPlaylistTakeoverScope::TMetadataMaker TPlaylistTakeoverScope::MetadataMaker()
+{
+    return tInnermostTakeover ? tInnermostTakeover->fMetadataMaker : TMetadataMaker();
 }
 
 // ---- TTemporaryPlaylist ----

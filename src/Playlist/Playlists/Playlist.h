@@ -39,6 +39,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,16 +99,28 @@ struct TCalculatedItemTimes
 // - the list an importer makes for the whole of a file (not an included
 //   file's, nor the lists inside its containers) gives its items no unique
 //   IDs: the taker gives them theirs, once for its whole content, as after
-//   every load.
+//   every load; and, when the taker gives a metadata maker, that list's
+//   entries get metadata of the taker's kind, which the taker then adopts
+//   instead of copying.
 class TPlaylistTakeoverScope
 {
 public:
+    // Makes the metadata of an entry of the list iList (the file's own).
+    using TMetadataMaker = std::function<TRef<IInterface>(TSerializableList* iList)>;
+
     TPlaylistTakeoverScope();
+    explicit TPlaylistTakeoverScope(TMetadataMaker iMetadataMaker);
     ~TPlaylistTakeoverScope();
     TPlaylistTakeoverScope(const TPlaylistTakeoverScope&) = delete;
     TPlaylistTakeoverScope& operator=(const TPlaylistTakeoverScope&) = delete;
 
     static bool IsActive();
+    // The innermost scope's maker; empty when it gave none.
+    static TMetadataMaker MetadataMaker();
+
+private:
+    TMetadataMaker fMetadataMaker;
+    TPlaylistTakeoverScope* fOuter;
 };
 
 class TPlaylist : public TSerializableList, public virtual IPlaylist
@@ -190,7 +203,8 @@ public:
     IPlaylistItemMetadata* DoGetPlaylistItemMetadata(int iIndex) const;
     // From now on the list gives its items no unique IDs: another list takes
     // them and gives them theirs (see TPlaylistTakeoverScope).
-    void LeaveUniqueIDsToTaker() { fUniqueIDsLeftToTaker = true; }
+    // Its entries' metadata are then made by the taker's maker, if any.
+    void LeaveUniqueIDsToTaker();
     // The list's own stored fields without its items (what a load of the
     // stored form reads besides the items), under the read lock.
     TRef<IPersistentObject> SaveOwnFields(quint32 iFilter) const;
@@ -435,6 +449,8 @@ private:
     QHash<QString, int> fUniqueIDs;
     bool fUniqueIDsValid = false;
     bool fUniqueIDsLeftToTaker = false;
+    // The taker's (see LeaveUniqueIDsToTaker); empty: this list's own kind.
+    TPlaylistTakeoverScope::TMetadataMaker fTakerMetadataMaker;
     // AssignMetadata is filling the metadata of an entry about to be added.
     bool fFillingNewMetadata = false;
     // Set by a load until its update ends: that update announces everything.

@@ -940,6 +940,14 @@ TRef<IPersistentObject> TPersistentObject::Truncate()
 
 TRef<IPersistentObject> TPersistentObject::Merge(const IPersistentObject& iValue)
 {
+    // Another object of this kind is read in place (a list's save merges its
+    // metadata into every item's object): no list of names or values first.
+    if (const auto* source = dynamic_cast<const TPersistentObject*>(&iValue); source && source != this) {
+        fEntries.reserve(fEntries.size() + source->fEntries.size());
+        for (const TPersistentObjectEntry& entry : source->fEntries)
+            StoreEntry(entry.Name, entry.Value);
+        return Self();
+    }
     const QStringList names = iValue.GetNamesArray();
     const TRef<IPersistentArray> values = iValue.GetValues();
     for (qsizetype i = 0; i < names.size(); ++i)
