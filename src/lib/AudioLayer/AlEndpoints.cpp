@@ -221,7 +221,8 @@ TAlError TAlFileSink::Open()
     if (!WriteHeader())
         return aleCreate;
     // An offline render writes hundreds of megabytes a few kilobytes a
-    // block: they go out a megabyte a time, on the writer's thread.
+    // block: they go out a few megabytes at a time, on the render's own
+    // thread (a writer thread's wake-ups cost the render its CPU).
     fWriter = std::make_unique<TAlFileWriter>(fFile, fBuffer.size() * sizeof(float));
     return aleOk;
 }
