@@ -221,8 +221,7 @@ TAlError TAlFileSink::Open()
     if (!WriteHeader())
         return aleCreate;
     // An offline render writes hundreds of megabytes a few kilobytes a
-    // block: they go out a few megabytes at a time, on the render's own
-    // thread (a writer thread's wake-ups cost the render its CPU).
+    // block: they go out a megabyte a time, on the writer's thread.
     fWriter = std::make_unique<TAlFileWriter>(fFile, fBuffer.size() * sizeof(float));
     return aleOk;
 }

@@ -102,7 +102,7 @@ private:
     const std::string fPartPath;
     const TAlSampleFormat fFormat;
     std::FILE* fFile = nullptr;
-    // The data's writes, a few megabytes at a time (made with the file).
+    // The data's writes, off the rendering thread (made with the file).
     std::unique_ptr<TAlFileWriter> fWriter;
     uint64_t fFrames = 0;
     std::vector<float> fBuffer;
