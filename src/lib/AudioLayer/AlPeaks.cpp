@@ -2,8 +2,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace {
+
+// One register of lanes (GCC's vector types: what each lane does is
+// written once, the unit picks the instructions). Passed only between
+// inline helpers of this unit, so the note that their calling convention
+// differs with and without AVX concerns no caller.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using TLanes = uint32_t __attribute__((vector_size(kAlPeakLanes * sizeof(uint32_t))));
 
 // render path
 inline uint32_t MagnitudeBits(float iSample) noexcept
@@ -13,17 +21,41 @@ inline uint32_t MagnitudeBits(float iSample) noexcept
 }
 
 // render path
+inline TLanes MagnitudeBits(const float* iSamples) noexcept
+{
+    TLanes bits;
+    std::memcpy(&bits, iSamples, sizeof(bits));
+    bits &= 0x7FFFFFFFu;
+    return bits > 0x7F800000u ? TLanes{} : bits;
+}
+
+// render path
+inline TLanes Max(TLanes iA, TLanes iB) noexcept
+{
+    return iA > iB ? iA : iB;
+}
+
+// render path
 inline void ScanLanes(const float* iSamples, size_t iCount, uint32_t* ioLanes) noexcept
 {
-    uint32_t lanes[kAlPeakLanes];
-    std::copy(ioLanes, ioLanes + kAlPeakLanes, lanes);
-    const size_t whole = iCount / kAlPeakLanes * kAlPeakLanes;
-    for (size_t i = 0; i < whole; i += kAlPeakLanes)
-        for (size_t k = 0; k < kAlPeakLanes; ++k)
-            lanes[k] = std::max(lanes[k], MagnitudeBits(iSamples[i + k]));
-    for (size_t i = whole; i < iCount; ++i)
-        lanes[i % kAlPeakLanes] = std::max(lanes[i % kAlPeakLanes], MagnitudeBits(iSamples[i]));
-    std::copy(lanes, lanes + kAlPeakLanes, ioLanes);
+    // Four sets of lanes side by side, folded at the end: each maximum
+    // waits only for its own set, where one set made every step wait for
+    // the one before (sample i still lands in lane i % kAlPeakLanes).
+    constexpr size_t cStep = 4 * kAlPeakLanes;
+    TLanes first{}, second{}, third{}, fourth{};
+    size_t i = 0;
+    for (; i + cStep <= iCount; i += cStep) {
+        first = Max(first, MagnitudeBits(iSamples + i));
+        second = Max(second, MagnitudeBits(iSamples + i + kAlPeakLanes));
+        third = Max(third, MagnitudeBits(iSamples + i + 2 * kAlPeakLanes));
+        fourth = Max(fourth, MagnitudeBits(iSamples + i + 3 * kAlPeakLanes));
+    }
+    TLanes lanes;
+    std::memcpy(&lanes, ioLanes, sizeof(lanes));
+    lanes = Max(Max(lanes, Max(first, second)), Max(third, fourth));
+    std::memcpy(ioLanes, &lanes, sizeof(lanes));
+    for (; i < iCount; ++i)
+        ioLanes[i % kAlPeakLanes] = std::max(ioLanes[i % kAlPeakLanes], MagnitudeBits(iSamples[i]));
 }
 
 // The baseline's SSE2 has no unsigned maximum and takes several

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr uint32_t cSeekWaitMs = 200;
+// Tries of an offline render at a fill gate the worker held a moment.
+constexpr int cGateRetries = 2;
 
 // control side
 uint32_t ChunksFor(uint32_t iBufferMs, uint32_t iRate)
@@ -40,7 +42,7 @@ TAlDecodeFeeder::TAlDecodeFeeder(TAlDecodeStream* iStream) : fStream(iStream) {}
 // control side
 bool TAlDecodeFeeder::Fill()
 {
-    return fStream->Fill(UINT32_MAX);
+    return fStream->Fill(UINT32_MAX, true);
 }
 
 // ---------------------------------------------------------------- decoded stream
@@ -159,17 +161,24 @@ bool TAlDecodeStream::Splice(uint64_t iWord, uint64_t iChunk, uint32_t iOffset, 
 }
 
 // control side
-bool TAlDecodeStream::Fill(uint32_t iMaxChunks)
+bool TAlDecodeStream::Fill(uint32_t iMaxChunks, bool iByWorker)
 {
     if (fFillGate.exchange(true, std::memory_order_acquire))
         return false;
-    const bool worked = FillExclusive(iMaxChunks);
+    const bool worked = FillExclusive(iMaxChunks, iByWorker);
     fFillGate.store(false, std::memory_order_release);
     return worked;
 }
 
 // control side
-bool TAlDecodeStream::FillExclusive(uint32_t iMaxChunks)
+bool TAlDecodeStream::ReaderDecodes() const noexcept
+{
+    return fFillsOffline && fReadOffline.load(std::memory_order_seq_cst)
+        && fWakeAt.load(std::memory_order_seq_cst) == UINT64_MAX;
+}
+
+// control side
+bool TAlDecodeStream::FillExclusive(uint32_t iMaxChunks, bool iByWorker)
 {
     if (fClosed.load())
         return false;
@@ -203,6 +212,16 @@ bool TAlDecodeStream::FillExclusive(uint32_t iMaxChunks)
         if (produced >= iMaxChunks) {
             // This filler stops here (an offline render that took what it
             // needed): the worker may be woken for the rest.
+            fFillerIdle.store(true, std::memory_order_seq_cst);
+            break;
+        }
+        // An offline render that decodes in place goes through the ring in
+        // well under a millisecond: a worker filling beside it only holds
+        // the fill gate when the render runs dry, and the render then waits
+        // for a thread that on a busy machine waits for a CPU. Looked at
+        // per chunk, so a reader that turned offline meanwhile gets the
+        // stream after at most one chunk.
+        if (iByWorker && ReaderDecodes()) {
             fFillerIdle.store(true, std::memory_order_seq_cst);
             break;
         }
@@ -306,7 +325,8 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
     const uint32_t channels = Channels();
     const bool offline = AlRenderMayWait();
     if (fReadOffline.load(std::memory_order_relaxed) != offline)
-        fReadOffline.store(offline, std::memory_order_relaxed);
+        fReadOffline.store(offline, std::memory_order_seq_cst);
+    int gateRetries = 0;
     while (result.Frames < iFrames) {
         const uint32_t signal = fWriteSignal.load(std::memory_order_acquire);
         const uint64_t write = fWrite.load(std::memory_order_acquire);
@@ -340,9 +360,18 @@ TAlRenderResult TAlDecodeStream::Produce(float* oBuffer, uint32_t iFrames) noexc
             // the worker instead and waiting for it (or waking it to decode
             // on while this thread mixes) made a handoff of every few
             // chunks, and on a busy machine each one cost more than the
-            // decode itself: the worker still fills the ring on its period.
-            if (fFillsOffline && Fill(AlRenderDepth() == 1 ? UINT32_MAX : uint32_t(batch)))
-                continue;
+            // decode itself: the worker leaves the stream to this thread.
+            if (fFillsOffline) {
+                if (Fill(AlRenderDepth() == 1 ? UINT32_MAX : uint32_t(batch), false))
+                    continue;
+                // The worker looks in on its period and lets go of a stream
+                // decoded here at once: met at that moment, try again rather
+                // than wait for a batch it will not decode.
+                if (gateRetries < cGateRetries && !fFillGate.load(std::memory_order_acquire)) {
+                    ++gateRetries;
+                    continue;
+                }
+            }
             // Else wait for a batch of chunks, not each single one, so
             // that the decoder and this thread do not switch per chunk.
             fWakeAt.store(read + batch, std::memory_order_seq_cst);

@@ -42,9 +42,11 @@ public:
     // Starts decoding on a worker (iDedicated: on a thread of its own).
     void Start(bool iDedicated);
     // Decodes what fits, at most iMaxChunks chunks, unless another thread
-    // is at it; true when it did any work. Called by the worker, and by an
-    // offline render that would otherwise wait for it (see fFillsOffline).
-    bool Fill(uint32_t iMaxChunks);
+    // is at it; true when it did any work. Called by the worker (iByWorker),
+    // and by an offline render that would otherwise wait for it (see
+    // fFillsOffline). The worker leaves a stream alone while an offline
+    // reader decodes it itself and waits for nothing (ReaderDecodes).
+    bool Fill(uint32_t iMaxChunks, bool iByWorker);
 
     void FillInfo(TAlChannelInfo& oInfo) const override;
     // Any thread.
@@ -95,7 +97,10 @@ private:
     }
     // render path
     TChunk& ChunkAt(uint64_t iIndex) noexcept { return fChunks[size_t(iIndex % fCapacity)]; }
-    bool FillExclusive(uint32_t iMaxChunks);
+    bool FillExclusive(uint32_t iMaxChunks, bool iByWorker);
+    // The last render was offline and decodes this stream on its own
+    // thread when the ring runs dry, and nobody waits for the worker.
+    bool ReaderDecodes() const noexcept;
     uint32_t ReadChunk(float* oData, int64_t iStart, bool& oEnd, bool& oSourceEnd);
     void TakeMeta();
     TLoop CurrentLoop() const noexcept;
@@ -131,7 +136,7 @@ private:
     std::atomic<uint32_t> fWriteSignal{0};
     std::atomic<uint64_t> fWakeAt{UINT64_MAX}; // write count a waiting reader wants
     std::atomic<bool> fFillerIdle{true};       // the worker stopped at a full ring or the end
-    std::atomic<bool> fReadOffline{false};     // the last render was offline: the worker fills the whole ring
+    std::atomic<bool> fReadOffline{false};     // the last render was offline: the worker fills the whole ring, or leaves a stream the render decodes to it
 
     std::atomic<uint64_t> fEpochWord{0};
     std::atomic<int64_t> fSeekTarget{0};

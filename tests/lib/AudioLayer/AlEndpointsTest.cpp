@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <functional>
 #include <regex>
 #include <thread>
@@ -195,6 +197,121 @@ TEST_F(TAlEndpointsTest, AFailedWriteOfTheFileWriterReachesItsCaller)
     EXPECT_TRUE(refused);
     EXPECT_LE(limited.Taken, limited.Limit);
     std::fclose(file);
+}
+
+TEST_F(TAlEndpointsTest, AWriterWhoseThreadIsHeldInAWriteTakesSeveralMegabytesMoreAndKeepsTheirOrder)
+{
+    // A file whose first write does not return until released: on a busy
+    // machine the writer's thread may wait as long for a CPU. The render
+    // goes on filling meanwhile, and the file gets every byte in order.
+    struct THeldFile {
+        static ssize_t Write(void* iCookie, const char* iData, size_t iSize)
+        {
+            auto* self = static_cast<THeldFile*>(iCookie);
+            std::unique_lock lock(self->Lock);
+            self->Entered = true;
+            self->Changed.notify_all();
+            self->Changed.wait(lock, [self] { return self->Released; });
+            self->Data.insert(self->Data.end(), iData, iData + iSize);
+            return ssize_t(iSize);
+        }
+        std::mutex Lock;
+        std::condition_variable Changed;
+        bool Entered = false;
+        bool Released = false;
+        std::vector<char> Data;
+    } held;
+    cookie_io_functions_t functions{};
+    functions.write = THeldFile::Write;
+    std::FILE* file = fopencookie(&held, "w", functions);
+    ASSERT_NE(file, nullptr);
+    constexpr size_t cReserve = 4096;
+    // Six megabytes: more than four pieces of a megabyte hold while the
+    // first is being written.
+    constexpr size_t cAhead = size_t(6) << 20;
+    const auto fill = [](TAlFileWriter& ioWriter, size_t iFrom, size_t iTo) {
+        for (size_t offered = iFrom; offered < iTo; offered += cReserve) {
+            uint8_t* room = ioWriter.Reserve(cReserve);
+            if (!room)
+                return false;
+            for (size_t i = 0; i < cReserve; ++i)
+                room[i] = uint8_t((offered + i) * 7 / 4096);
+            ioWriter.Commit(cReserve);
+        }
+        return true;
+    };
+    {
+        TAlFileWriter writer(file, cReserve);
+        std::atomic<bool> filled{false};
+        std::thread render([&] {
+            filled = fill(writer, 0, cAhead);
+            std::lock_guard lock(held.Lock);
+            held.Changed.notify_all();
+        });
+        {
+            std::unique_lock lock(held.Lock);
+            const bool done = held.Changed.wait_for(lock, std::chrono::seconds(10), [&] { return held.Entered && filled.load(); });
+            EXPECT_TRUE(done) << "the render waited for a write in progress";
+            held.Released = true;
+            held.Changed.notify_all();
+        }
+        render.join();
+        EXPECT_TRUE(filled);
+        EXPECT_TRUE(fill(writer, cAhead, cAhead + (size_t(3) << 20)));
+        EXPECT_TRUE(writer.Finish());
+    }
+    std::fclose(file);
+    const size_t total = cAhead + (size_t(3) << 20);
+    ASSERT_EQ(held.Data.size(), total);
+    size_t wrong = 0;
+    for (size_t i = 0; i < total; ++i)
+        wrong += held.Data[i] != char(uint8_t(i * 7 / 4096));
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(TAlEndpointsTest, TheFileWriterHandsTheFileAFewLargeWritesInOrder)
+{
+    // A render reserves a block at a time (odd sizes here); the file sees
+    // pieces of megabytes, not one call per block, and every byte in order.
+    struct TRecorded {
+        static ssize_t Write(void* iCookie, const char* iData, size_t iSize)
+        {
+            auto* self = static_cast<TRecorded*>(iCookie);
+            self->Data.insert(self->Data.end(), iData, iData + iSize);
+            ++self->Calls;
+            return ssize_t(iSize);
+        }
+        std::vector<char> Data;
+        size_t Calls = 0;
+    } recorded;
+    cookie_io_functions_t functions{};
+    functions.write = TRecorded::Write;
+    std::FILE* file = fopencookie(&recorded, "w", functions);
+    ASSERT_NE(file, nullptr);
+    constexpr size_t cTotal = size_t(21) << 20;
+    size_t offered = 0;
+    {
+        TAlFileWriter writer(file, 16384);
+        for (size_t step = 0; offered < cTotal; ++step) {
+            const size_t bytes = std::min<size_t>(cTotal - offered, 1000 + step % 7 * 2341);
+            uint8_t* room = writer.Reserve(bytes);
+            ASSERT_NE(room, nullptr);
+            for (size_t i = 0; i < bytes; ++i)
+                room[i] = uint8_t((offered + i) * 7 / 4096);
+            writer.Commit(bytes);
+            offered += bytes;
+        }
+        EXPECT_TRUE(writer.Finish());
+    }
+    std::fclose(file);
+    ASSERT_EQ(recorded.Data.size(), cTotal);
+    size_t wrong = 0;
+    for (size_t i = 0; i < cTotal; ++i)
+        wrong += recorded.Data[i] != char(uint8_t(i * 7 / 4096));
+    EXPECT_EQ(wrong, 0u);
+    // A piece of a megabyte reaches the file in one or two calls (the
+    // stream's buffer may split it); a call per block would be thousands.
+    EXPECT_LE(recorded.Calls, 2 * ((cTotal >> 20) + 1));
 }
 
 TEST_F(TAlEndpointsTest, TheRenderClockHoldsEachChannelsPeakOfTheBlock)

@@ -345,6 +345,38 @@ TEST_P(TAlMixerTest, EndingMixerEndsWhenItsSourcesDid)
     EXPECT_EQ(syncs.Snapshot().size(), 1u);
 }
 
+// An offline render decodes a file in a mixer on its own thread and keeps
+// the worker off it; a seek of the file (at a cue, a take-over) still
+// reaches the next block on its frame, and the render goes on from there.
+TEST_P(TAlMixerTest, AFileRenderedOfflineInAMixerFollowsEachSeekOnItsFrame)
+{
+    const int64_t frames = 10 * int64_t(cRate);
+    const std::string path = WriteRampWav("seeks.wav", frames);
+    const TAlHandle mixer = AlMixerCreate(cRate, 1, kAlMixerNonStop);
+    const TAlHandle stream = AlStreamCreateFile(path, 0);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(AlMixerAddChannel(mixer, stream, 0));
+    // Several rings' worth before each seek, so the render ran dry and
+    // decoded in place; the targets go back and forth, one odd.
+    int64_t from = 0;
+    for (const int64_t target : {int64_t(cRate) * 7, int64_t(cRate) * 2 + 441, int64_t(cRate) * 5 + 17}) {
+        SCOPED_TRACE(target);
+        const std::vector<float> played = Pull(mixer, 1, 3 * size_t(cRate) / 2);
+        ASSERT_EQ(played.size(), 3 * size_t(cRate) / 2);
+        size_t wrong = 0;
+        for (size_t f = 0; f < played.size(); ++f)
+            wrong += played[f] != RampValue(from + int64_t(f));
+        EXPECT_EQ(wrong, 0u);
+        ASSERT_TRUE(AlChannelSetPosition(stream, target * 4));
+        from = target;
+    }
+    const std::vector<float> last = Pull(mixer, 1, 5000);
+    ASSERT_EQ(last.size(), 5000u);
+    EXPECT_EQ(last.front(), RampValue(from));
+    EXPECT_EQ(last.back(), RampValue(from + 4999));
+    EXPECT_EQ(AlChannelGetPosition(stream), (from + 5000) * 4);
+}
+
 TEST_P(TAlMixerTest, GraphRulesAreChecked)
 {
     TConstantSource source{{0.5f}};
