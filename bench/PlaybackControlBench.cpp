@@ -19,7 +19,8 @@
 // the item, once it has rendered; goal 0), unknown_onsets (transitions
 // whose onset the layer did not know; goal 0). Before each point the render
 // waits for the next item's prebuffer (a slow open has the item's length in
-// real time); that wait is not counted as the render's time.
+// real time); that wait is not counted as the render's time. The wait for
+// the rules to confirm each start is (counter confirm_wait_ms).
 //
 // BM_DayUnderLoadOffline renders the same day with a thread holding the
 // playlist's lock 30 ms in every 40 and an 800 ms open on every tenth item
@@ -295,7 +296,15 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
     TAlInitOptions options;
     if (iPlan.SampleRate > 0)
         options.SampleRate = iPlan.SampleRate;
+    // A benchmark before may have left the layer running at another rate,
+    // which would resample every file and render a different job.
+    if (AlIsInitialized() && AlGetSampleRate() != options.SampleRate)
+        AlFree();
     AlInit(options);
+    if (AlGetSampleRate() != options.SampleRate) {
+        state.SkipWithError("The audio layer does not run at the plan's rate");
+        return;
+    }
     {
         TFakeInstanceData instance;
         const int rate = int(AlGetSampleRate());
@@ -335,6 +344,8 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
         qint64 worstOnsetError = 0;
         double renderedSeconds = 0.0;
         double wallSeconds = 0.0;
+        // Wall time spent waiting for the rules to confirm starts.
+        double confirmWaitSeconds = 0.0;
         for (auto _ : state) {
             state.PauseTiming();
             const TRef<TPlaybackControl> control = CreatePlaybackControl(&instance, 0);
@@ -414,6 +425,7 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
             const auto firstDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (state_of(0) != pisPlaying && std::chrono::steady_clock::now() < firstDeadline)
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
+            confirmWaitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             bool failed = state_of(0) != pisPlaying;
             if (failed)
                 state.SkipWithError("The first item did not start");
@@ -448,9 +460,11 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
                 const TRef<ISourceControl> prebuffered = control->GetSourceControl(control->IndexOf(items[next].Get()));
                 // Up to and with the frame of the start-next point.
                 render(itemStart + startNextFrames + 1 - frames);
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                const auto confirmStart = std::chrono::steady_clock::now();
+                const auto deadline = confirmStart + std::chrono::seconds(10);
                 while (state_of(next) != pisPlaying && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for(std::chrono::microseconds(50));
+                confirmWaitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - confirmStart).count();
                 if (state_of(next) != pisPlaying) {
                     state.SkipWithError("An item did not start");
                     failed = true;
@@ -511,6 +525,7 @@ static void RunDay(benchmark::State& state, const TDayPlan& iPlan)
         state.counters["worst_onset_error"] = double(worstOnsetError);
         state.counters["unknown_onsets"] = unknownOnsets;
         state.counters["realtime_factor"] = wallSeconds > 0 ? renderedSeconds / wallSeconds : 0.0;
+        state.counters["confirm_wait_ms"] = 1000.0 * confirmWaitSeconds / double(state.iterations());
 
         instance.SetLogicEngine(nullptr);
         logic = {};
