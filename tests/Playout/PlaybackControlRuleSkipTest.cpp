@@ -112,6 +112,16 @@ protected:
 
     // A hard fixed time six hours from the test's noon: the rows after it
     // are timed without a base time.
+    struct TNamedEdit
+    {
+        const char* Name;
+        std::function<void()> Edit;
+    };
+    // Runs each edit in turn on iControl; after each, every row's times and
+    // flags and the counts equal those of a fresh control given copies of
+    // its items.
+    void ExpectAFullCalculationsRowsAfterEach(TPlaybackControl& iControl, const QList<TNamedEdit>& iEdits);
+
     static void FixAtSixPM(IPlaylistItem& ioItem)
     {
         ioItem.SetTiming(timHard);
@@ -342,6 +352,24 @@ std::vector<TCalculatedRow> CalculatedRows(const TPlaybackControl& iControl)
 
 } // namespace
 
+void PlaybackControlRuleSkipTest::ExpectAFullCalculationsRowsAfterEach(TPlaybackControl& iControl,
+                                                                        const QList<TNamedEdit>& iEdits)
+{
+    for (const TNamedEdit& edit : iEdits) {
+        SCOPED_TRACE(edit.Name);
+        EditAndWait(iControl, edit.Edit);
+        TPlaybackControl& fresh = ControlWithoutAutoLoad(1);
+        QList<TRef<IPlaylistItem>> copies;
+        for (int index = 0; index < iControl.GetCount(); ++index)
+            copies.append(QueryForced<IPlaylistItem>(iControl.GetItem(index)->Clone()));
+        Add(fresh, copies);
+        EXPECT_TRUE(CalculatedRows(iControl) == CalculatedRows(fresh));
+        EXPECT_EQ(iControl.GetUnderrunCount(), fresh.GetUnderrunCount());
+        EXPECT_EQ(iControl.GetErrorCount(), fresh.GetErrorCount());
+        fControls.pop_back();
+    }
+}
+
 // A cue point's or the padding's change reaches the rules without the
 // item's stored form to compare with (its first change included): every
 // row's times and link flags, and the counts, are then those a control
@@ -362,12 +390,7 @@ TEST_F(PlaybackControlRuleSkipTest, AfterACueOrPaddingEditTheRowsAreThoseOfAFull
     e->SetFixTime(TDateTime(0.75 + 60.0 / cSecondsPerDay));
     AddFiles(control, {first, a, b, c, d, e});
 
-    struct TEdit
-    {
-        const char* Name;
-        std::function<void()> Edit;
-    };
-    const QList<TEdit> edits{
+    const QList<TNamedEdit> edits{
         {"a's cue-in, its first change", [&] { a->SetCuePosition(ptCueIn, 2.0); }},
         {"a's cue-in again", [&] { a->SetCuePosition(ptCueIn, 3.0); }},
         {"d's cue-out", [&] { d->SetCuePosition(ptCueOut, 6.0); }},
@@ -383,19 +406,7 @@ TEST_F(PlaybackControlRuleSkipTest, AfterACueOrPaddingEditTheRowsAreThoseOfAFull
         {"c's padding back to none", [&] { c->SetPadding(0.0); }},
         {"a's cue-in once more", [&] { a->SetCuePosition(ptCueIn, 0.0); }},
     };
-    for (int step = 0; step < edits.size(); ++step) {
-        SCOPED_TRACE(edits[step].Name);
-        EditAndWait(control, edits[step].Edit);
-        TPlaybackControl& fresh = ControlWithoutAutoLoad(1);
-        QList<TRef<IPlaylistItem>> copies;
-        for (int index = 0; index < control.GetCount(); ++index)
-            copies.append(QueryForced<IPlaylistItem>(control.GetItem(index)->Clone()));
-        Add(fresh, copies);
-        EXPECT_TRUE(CalculatedRows(control) == CalculatedRows(fresh));
-        EXPECT_EQ(control.GetUnderrunCount(), fresh.GetUnderrunCount());
-        EXPECT_EQ(control.GetErrorCount(), fresh.GetErrorCount());
-        fControls.pop_back();
-    }
+    ExpectAFullCalculationsRowsAfterEach(control, edits);
     // The edits did reach the link walk and the times.
     EXPECT_TRUE(HasFlag(control, 3, pisfLinkSlave));
     EXPECT_FALSE(HasFlag(control, 2, pisfLinkSlavePadded));
@@ -421,12 +432,7 @@ TEST_F(PlaybackControlRuleSkipTest, AfterAnEditOfAnItemOrTheListTheRowsAreThoseO
     e->SetFixTime(TDateTime(0.75 + 60.0 / cSecondsPerDay));
     AddFiles(control, {first, a, b, c, e});
 
-    struct TEdit
-    {
-        const char* Name;
-        std::function<void()> Edit;
-    };
-    const QList<TEdit> edits{
+    const QList<TNamedEdit> edits{
         {"a's cue-out", [&] { a->SetCuePosition(ptCueOut, 6.0); }},
         {"b's duration", [&] { b->SetDuration(4.0); }},
         {"c's timing made backtimed", [&] { c->SetTiming(timBacktimed); }},
@@ -442,19 +448,7 @@ TEST_F(PlaybackControlRuleSkipTest, AfterAnEditOfAnItemOrTheListTheRowsAreThoseO
          }},
         {"e's fixed time moved", [&] { e->SetFixTime(TDateTime(0.75 + 120.0 / cSecondsPerDay)); }},
     };
-    for (int step = 0; step < edits.size(); ++step) {
-        SCOPED_TRACE(edits[step].Name);
-        EditAndWait(control, edits[step].Edit);
-        TPlaybackControl& fresh = ControlWithoutAutoLoad(1);
-        QList<TRef<IPlaylistItem>> copies;
-        for (int index = 0; index < control.GetCount(); ++index)
-            copies.append(QueryForced<IPlaylistItem>(control.GetItem(index)->Clone()));
-        Add(fresh, copies);
-        EXPECT_TRUE(CalculatedRows(control) == CalculatedRows(fresh));
-        EXPECT_EQ(control.GetUnderrunCount(), fresh.GetUnderrunCount());
-        EXPECT_EQ(control.GetErrorCount(), fresh.GetErrorCount());
-        fControls.pop_back();
-    }
+    ExpectAFullCalculationsRowsAfterEach(control, edits);
     // The edits did reach the times: e's underrun grew with its fixed time.
     EXPECT_EQ(control.GetUnderrunCount(), 1);
 }
