@@ -38,7 +38,6 @@
 #include <QString>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -457,8 +456,10 @@ private:
     bool fLoadedInUpdate = false;
     // The last balancing of the fixed times stopped before it was done.
     bool fBalancingCutShort = false;
-    // A deque, as the base list's entries (see there).
-    mutable std::deque<TPlaylistEntry> fEntries;
+    // In one array: the time calculation walks every entry on each run, and
+    // in order in memory that walk streams. An insert or a delete moves the
+    // entries after it, as in the base list's deque.
+    mutable std::vector<TPlaylistEntry> fEntries;
     // Set by an edit whose calculation was left to a request; cleared by
     // every calculation that wrote its results. Read before the lock as a
     // quick test, decided under it.
