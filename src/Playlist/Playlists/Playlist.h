@@ -28,6 +28,7 @@
 // TTemporaryPlaylist never calculates: its items keep whatever times they
 // carry (lists used on the way between two playlists).
 
+#include "Classes/Lists/ContiguousDeque.h"
 #include "Classes/Lists/SerializableList.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
@@ -457,9 +458,8 @@ private:
     // The last balancing of the fixed times stopped before it was done.
     bool fBalancingCutShort = false;
     // In one array: the time calculation walks every entry on each run, and
-    // in order in memory that walk streams. An insert or a delete moves the
-    // entries after it, as in the base list's deque.
-    mutable std::vector<TPlaylistEntry> fEntries;
+    // in order in memory that walk streams.
+    mutable TContiguousDeque<TPlaylistEntry> fEntries;
     // Set by an edit whose calculation was left to a request; cleared by
     // every calculation that wrote its results. Read before the lock as a
     // quick test, decided under it.
