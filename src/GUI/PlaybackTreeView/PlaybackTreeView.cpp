@@ -50,6 +50,8 @@ TPlaylistGUIOptions DefaultGUIOptions()
 
 // Item changes that rebuild a row: comment, colour, content, metadata, icon, item type.
 constexpr quint32 cReinitChanges = 0x5B400;
+// The playlist's change bit of newly calculated times.
+constexpr quint32 cTimesChange = 0x8;
 
 template <class E>
 int EnumCount()
@@ -520,9 +522,8 @@ bool TPlaybackTreeView::TimesChangedInBulk(const IBulkChangeMessagePayload& iBul
     const int first = RowOf(NodeOfObjectID(iBulk.GetFirstItem()));
     if (first < 0)
         return false;
-    // The underrun row above the first changed item shows its times too.
-    for (int row = std::max(0, first - 1); row < RowCount(); ++row)
-        fRows[size_t(row)]->CacheValid = false;
+    // Every row's values are read again when next needed.
+    ++fTimesGeneration;
     std::vector<TNodeRow> singles;
     for (const TObjectChanges& change : iBulk.GetSingles())
         if (PPlaylistNodeData node = NodeOfObjectID(change.ObjectID)) {
@@ -532,10 +533,68 @@ bool TPlaybackTreeView::TimesChangedInBulk(const IBulkChangeMessagePayload& iBul
         }
     if (!RefreshUnderrunRowsOf(singles))
         RefreshUnderrunRows();
-    // Rows after the first are below it: none is shown when it is below the view.
+    // Rows after the first are below it: none is shown when it is below the
+    // view. The underrun row above the first changed item shows its times
+    // too; a row above it whose start time alone moved follows with the
+    // list's change of times.
     if (fUpdateLevel == 0 && RowRect(std::max(0, first - 1)).top() < viewport()->height())
-        viewport()->update();
+        RepaintMovedRowsFrom(std::max(0, first - 1));
     return true;
+}
+
+// What repainting every row on screen would show. Painting reads only a
+// row's values, which are read again once their cache is invalid, and the
+// players' copy: a row read and painted since shows what a repaint would,
+// unless a player holds it.
+void TPlaybackTreeView::RepaintChangedVisibleRows()
+{
+    if (fUpdateLevel != 0) {
+        RepaintVisibleRows();
+        return;
+    }
+    const int top = std::max(0, RowAt(HeaderHeight()));
+    for (int row = top; row < RowCount(); ++row) {
+        const QRect rect = RowRect(row);
+        if (rect.top() >= viewport()->height() || rect.isEmpty())
+            break;
+        if (fRows[size_t(row)]->InPlayer >= 0)
+            viewport()->update(rect);
+    }
+    RepaintMovedRowsFrom(top);
+}
+
+// A change near the top moves the start time of every row on screen, and
+// little else: repainting whole rows was most of what such a change cost.
+void TPlaybackTreeView::RepaintMovedRowsFrom(int iFirst)
+{
+    for (int row = std::max(iFirst, RowAt(HeaderHeight())); row >= 0 && row < RowCount(); ++row) {
+        const QRect rect = RowRect(row);
+        if (rect.top() >= viewport()->height() || rect.isEmpty())
+            break;
+        PPlaylistNodeData node = fRows[size_t(row)].get();
+        if (ValuesCurrent(node) && node->ValuesOnScreen)
+            continue;
+        // What the screen shows, when known.
+        const bool known = node->ValuesOnScreen;
+        const TRowValues shown = node->Values;
+        const TPlayerState state = node->State;
+        const int inPlayer = node->InPlayer;
+        const int height = node->Height;
+        UpdateNodeState(node);
+        if (node->Height != height || RowRect(row) != rect) {
+            // The rows below moved.
+            viewport()->update();
+            return;
+        }
+        TRowValues timeMoved = shown;
+        timeMoved.StartTime = node->Values.StartTime;
+        if (!known || !ValuesCurrent(node) || node->State != state || node->InPlayer != inPlayer
+            || !(timeMoved == node->Values))
+            viewport()->update(rect);
+        else if (shown.StartTime != node->Values.StartTime)
+            viewport()->update(PlacedRowLayout(node, rect).ColumnRect[size_t(lcTime)]);
+        node->ValuesOnScreen = ValuesCurrent(node);
+    }
 }
 
 bool TPlaybackTreeView::RowVisible(int iRow) const
@@ -546,16 +605,18 @@ bool TPlaybackTreeView::RowVisible(int iRow) const
 
 void TPlaybackTreeView::UpdateNodeState(PPlaylistNodeData iNode)
 {
-    if (!iNode || iNode->CacheValid)
+    if (!iNode || ValuesCurrent(iNode))
         return;
     if (iNode->NodeType != ntItem || !fPlaylist || !fPlaybackControl) {
         {
             TOptionalReadScope<IPlaylist> read(fPlaylist.Get());
             ReadRowValues(iNode);
         }
+        iNode->ValuesOnScreen = false;
         iNode->SkinCacheValid = false;
         iNode->LayoutCacheValid = false;
         iNode->CacheValid = true;
+        iNode->TimesRead = fTimesGeneration;
         return;
     }
     TPlayerState state = psEmpty;
@@ -563,6 +624,7 @@ void TPlaybackTreeView::UpdateNodeState(PPlaylistNodeData iNode)
     {
         const TReadScope<IPlaylist> read(*fPlaylist);
         ReadRowValues(iNode);
+        iNode->ValuesOnScreen = false;
         if (fPlaylist->IndexOf(iNode->Item.Get()) < 0) {
             iNode->State = psEmpty;
             iNode->InPlayer = -1;
@@ -595,6 +657,7 @@ void TPlaybackTreeView::UpdateNodeState(PPlaylistNodeData iNode)
     iNode->SkinCacheValid = false;
     iNode->LayoutCacheValid = false;
     iNode->CacheValid = true;
+    iNode->TimesRead = fTimesGeneration;
     // Its skin may give it another height; measured at once unless a
     // synchronisation measures every row at its end.
     if (restyled && iNode->Height >= 0 && fUpdateLevel == 0 && !fMeasuring) {
@@ -647,9 +710,15 @@ void TPlaybackTreeView::MeasureRow(int iRow)
 {
     const TMeasuringScope measuring(fMeasuring);
     PPlaylistNodeData node = fRows[size_t(iRow)].get();
+    const int before = node->Height;
     node->Height = std::max(1, GetNodeLayout(node, RowLayoutWidth()).TotalHeight);
     if (fHeights.Count() == RowCount())
         fHeights.Set(iRow, node->Height);
+    // The rows below it moved.
+    if (before >= 0 && node->Height != before && fUpdateLevel == 0) {
+        const int top = std::max(0, RowRect(iRow).top());
+        viewport()->update(QRect(0, top, viewport()->width(), std::max(0, viewport()->height() - top)));
+    }
 }
 
 void TPlaybackTreeView::RebuildHeights()
@@ -739,8 +808,11 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
             if (!control || iMessage.Sender != control->GetObjectID())
                 break;
             const quint32 changes = iMessage.Data.value(0).toUInt();
+            // The times of any row may have moved.
+            if ((changes & cTimesChange) != 0)
+                ++fTimesGeneration;
             if (changes == 8) {
-                RepaintVisibleRows();
+                RepaintChangedVisibleRows();
                 return;
             }
             // A change of what the list holds is synchronised at the end of
@@ -748,7 +820,7 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
             // with their metadata's changes.
             if ((changes & 1) != 0)
                 fSyncPending = true;
-            RepaintVisibleRows();
+            RepaintChangedVisibleRows();
             UpdateTimerTick();
             break;
         }
@@ -762,6 +834,9 @@ void TPlaybackTreeView::DoProcessMessageEx(const TMessageRec& iMessage, int /*iR
                     continue;
                 if ((change.ChangedDetails & cReinitChanges) != 0)
                     ReinitNode(node);
+                else
+                    // Painted from its values, read again first.
+                    node->CacheValid = false;
                 RepaintNode(node);
             }
             break;

@@ -41,6 +41,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -116,6 +117,8 @@ struct TRowValues
     double DisplayDuration = 0.0;
     // Of an underrun row: how long the playlist runs short.
     double Underrun = 0.0;
+
+    bool operator==(const TRowValues&) const = default;
 };
 
 struct TPlaylistNodeData
@@ -150,8 +153,14 @@ struct TPlaylistNodeData
     bool DataCacheValid = false;
     QString DataCacheContent;
     QString DataCacheComment;
-    // Valid with CacheValid.
+    // Valid with CacheValid, and while the view's times generation is still
+    // TimesRead.
     TRowValues Values;
+    quint64 TimesRead = 0;
+    // Whether the row on screen shows Values, or will once the repaint asked
+    // for is done: set by painting the whole row and by a repaint of each of
+    // its cells that differ; reading Values again clears it.
+    bool ValuesOnScreen = false;
 
     // The view's own row state.
     bool Selected = false;
@@ -322,6 +331,9 @@ public:
 
     // ---- layout ----
     TNodeLayout GetNodeLayout(PPlaylistNodeData iNode, int iWidth);
+    // Of a row in the viewport: where its cells go, and their layout there.
+    QRect CellsRect(const QRect& iRowRect) const;
+    TNodeLayout PlacedRowLayout(PPlaylistNodeData iNode, const QRect& iRowRect);
     void UpdateColumnPositions();
     // The width rows are laid out for.
     int RowLayoutWidth() const;
@@ -574,12 +586,25 @@ private:
     // when that takes a full refresh (a row to add or remove). The
     // metadata is read under one read level of the list for all of them.
     bool RefreshUnderrunRowsOf(const std::vector<TNodeRow>& iNodes);
-    // A time calculation's results, told at once: every row from the first
-    // changed item's on reads its values again when painted, only the
-    // singles' underrun rows are looked at. False when the rows must be
-    // handled one by one (an auto comment follows the times).
+    // A time calculation's results, told at once: every row reads its values
+    // again when next needed (those on screen from the first changed item's
+    // on at once, repainted where they differ), only the singles' underrun
+    // rows are looked at. False when the rows must be handled one by one (an
+    // auto comment follows the times).
     bool TimesChangedInBulk(const IBulkChangeMessagePayload& iBulk);
+    // The rows on screen from iFirst on whose values may have moved: each
+    // read now, and only what differs from the screen repainted (the time
+    // cell alone when only the start time moved).
+    void RepaintMovedRowsFrom(int iFirst);
+    // The rows on screen as a repaint of them all would show them, with
+    // only what differs repainted.
+    void RepaintChangedVisibleRows();
     bool RowVisible(int iRow) const;
+    // Whether the row's Values are those of the list now.
+    bool ValuesCurrent(const TPlaylistNodeData* iNode) const
+    {
+        return iNode->CacheValid && iNode->TimesRead == fTimesGeneration;
+    }
     // The row index of every node, rebuilt after structural edits.
     void ReindexRows() const;
 
@@ -639,6 +664,12 @@ private:
     bool fGridLinesSolid = false;
     bool fVertGridLines = false;
     bool fHideSelection = false;
+    // While the viewport paints: what it repaints. Text wholly outside it
+    // is not laid out at all.
+    QRegion fPaintRegion;
+    // Advanced by every change of the list's times: every row's values,
+    // which hold its times, are read again when next needed.
+    quint64 fTimesGeneration = 1;
     bool fUseBlendedSelection = true;
     std::array<TColor, 32> fItemTypeColors{};
 

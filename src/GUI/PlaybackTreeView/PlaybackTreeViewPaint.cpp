@@ -25,6 +25,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 #include <chrono>
@@ -218,6 +219,11 @@ void TPlaybackTreeView::DrawText(QPainter& iPainter, const QRect& iRect, int iAl
 {
     if (iText.isEmpty() || iRect.width() <= 0 || iRect.height() <= 0)
         return;
+    // Drawn clipped to its rectangle: nothing of it would show.
+    if (!fPaintRegion.isEmpty() && iPainter.device() == viewport()
+        && iPainter.worldTransform().type() <= QTransform::TxTranslate
+        && !fPaintRegion.intersects(iPainter.worldTransform().mapRect(iRect)))
+        return;
     const bool rtl = IsRightToLeft(iText);
     const QFontMetrics metrics(iPainter.font());
     iPainter.save();
@@ -405,20 +411,30 @@ void TPlaybackTreeView::ReadRowValues(PPlaylistNodeData iNode) const
 void TPlaybackTreeView::PaintRow(QPainter& iPainter, PPlaylistNodeData iNode, const QRect& iRect)
 {
     const TNodeSkin& skin = GetNodeSkin(iNode);
-    QRect cell = iRect;
-    PaintRibbon(iPainter, iNode, skin, cell);
-    cell.setLeft(cell.left() + GlobalDimension(gdtRibbonWidth) + GlobalDimension(gdtRibbonPadding));
-
-    TNodeLayout layout = GetNodeLayout(iNode, cell.width());
-    layout.Translate(cell.topLeft());
+    PaintRibbon(iPainter, iNode, skin, iRect);
+    const TNodeLayout layout = PlacedRowLayout(iNode, iRect);
     iPainter.setBrush(Qt::NoBrush);
-    const TRowPaint row{iPainter, iNode, skin, layout, cell.topLeft()};
+    const TRowPaint row{iPainter, iNode, skin, layout, CellsRect(iRect).topLeft()};
     if (iNode->NodeType == ntUnderrun)
         PaintUnderrunRow(row);
     else if (iNode->Item)
         PaintItemRow(row);
     if (fSkinDebugMode)
         PaintSkinDebugFrames(row);
+}
+
+QRect TPlaybackTreeView::CellsRect(const QRect& iRowRect) const
+{
+    // Right of the ribbon.
+    return iRowRect.adjusted(GlobalDimension(gdtRibbonWidth) + GlobalDimension(gdtRibbonPadding), 0, 0, 0);
+}
+
+TNodeLayout TPlaybackTreeView::PlacedRowLayout(PPlaylistNodeData iNode, const QRect& iRowRect)
+{
+    const QRect cells = CellsRect(iRowRect);
+    TNodeLayout layout = GetNodeLayout(iNode, cells.width());
+    layout.Translate(cells.topLeft());
+    return layout;
 }
 
 void TPlaybackTreeView::PaintRibbon(QPainter& iPainter, const TPlaylistNodeData* iNode, const TNodeSkin& iSkin,
@@ -702,6 +718,8 @@ void TPlaybackTreeView::PaintSkinDebugFrames(const TRowPaint& iRow)
 void TPlaybackTreeView::paintEvent(QPaintEvent* iEvent)
 {
     const QRect dirty = iEvent->rect();
+    fPaintRegion = iEvent->region();
+    const auto forgetRegion = qScopeGuard([this] { fPaintRegion = QRegion(); });
     // The states and layouts first (they read the playlist under its lock),
     // then the drawing without any playout lock.
     const int first = std::max(0, RowAt(std::max(dirty.top(), HeaderHeight())));
@@ -728,6 +746,8 @@ void TPlaybackTreeView::paintEvent(QPaintEvent* iEvent)
             painter.fillRect(rect, highlight);
         }
         PaintRow(painter, node, rect);
+        if (fPaintRegion.intersected(rect) == QRegion(rect))
+            node->ValuesOnScreen = true;
         if (fGridLines) {
             painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1, fGridLinesSolid ? Qt::SolidLine : Qt::DotLine));
             painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());

@@ -16,11 +16,13 @@
 
 #include "Classes/Lists/SerializableList.h"
 #include "Foundation/DateTimeTools.h"
+#include "Foundation/SlabPool.h"
 #include "Playlist/Items/PlaylistItemMetadataIntf.h"
 
 #include <QString>
 
 #include <array>
+#include <cstddef>
 
 class IInstanceData;
 class TPlaylist;
@@ -70,6 +72,12 @@ class TPlaylistItemMetadata : public TPersistentPlaylistItemMetadata, public vir
 public:
     TPlaylistItemMetadata(IInstanceData* iInstance, TSerializableList* iOwner);
     explicit TPlaylistItemMetadata(IInstanceData* iInstance);
+
+    // A list makes its metadata one after another and its time calculation
+    // writes them in that order on every run: side by side in memory, that
+    // pass streams instead of missing the cache at every item.
+    static void* operator new(std::size_t iSize) { return TSlabPool::Allocate(iSize); }
+    static void operator delete(void* iBlock, std::size_t iSize) noexcept { TSlabPool::Deallocate(iBlock, iSize); }
 
     TPlaylistItemStatusFlags GetStatusFlags() const override;
     void SetStatusFlags(TPlaylistItemStatusFlags iValue) override;

@@ -1033,7 +1033,7 @@ void TPlaylist::ItemAdded(IInterface* iItem, IInterface* iMetadata, int iIndex)
 {
     TSerializableList::ItemAdded(iItem, iMetadata, iIndex);
     if (static_cast<size_t>(iIndex) <= fEntries.size())
-        fEntries.insert(fEntries.begin() + iIndex, TPlaylistEntry());
+        fEntries.insert(static_cast<size_t>(iIndex), TPlaylistEntry());
     if (fLoading || fUniqueIDsLeftToTaker)
         fUniqueIDsValid = false;
     else
@@ -1045,6 +1045,9 @@ void TPlaylist::DoClear()
     // Invalid counts are not kept in step: the leaving entries are not
     // looked up one by one.
     fUniqueIDsValid = false;
+    // Nor are the calculation's entries: dropped at once; an item the clear
+    // keeps is looked up afresh.
+    fEntries.clear();
     TSerializableList::DoClear();
     if (!fUniqueIDsValid)
         fUniqueIDs.clear();
@@ -1058,7 +1061,7 @@ void TPlaylist::ItemRemoved(IInterface* iItem, IInterface* iMetadata, int iIndex
     }
     TSerializableList::ItemRemoved(iItem, iMetadata, iIndex);
     if (static_cast<size_t>(iIndex) < fEntries.size())
-        fEntries.erase(fEntries.begin() + iIndex);
+        fEntries.erase(static_cast<size_t>(iIndex));
 }
 
 void TPlaylist::ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldIndex, int iNewIndex)
@@ -1069,8 +1072,8 @@ void TPlaylist::ItemMoved(IInterface* iItem, IInterface* iMetadata, int iOldInde
     if (oldIndex >= fEntries.size() || newIndex >= fEntries.size())
         return;
     TPlaylistEntry moved = std::move(fEntries[oldIndex]);
-    fEntries.erase(fEntries.begin() + iOldIndex);
-    fEntries.insert(fEntries.begin() + iNewIndex, std::move(moved));
+    fEntries.erase(oldIndex);
+    fEntries.insert(newIndex, std::move(moved));
 }
 
 template <class F>

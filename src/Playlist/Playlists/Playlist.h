@@ -28,6 +28,7 @@
 // TTemporaryPlaylist never calculates: its items keep whatever times they
 // carry (lists used on the way between two playlists).
 
+#include "Classes/Lists/ContiguousDeque.h"
 #include "Classes/Lists/SerializableList.h"
 #include "Foundation/DateTimeTools.h"
 #include "Foundation/Interface.h"
@@ -38,7 +39,6 @@
 #include <QString>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -457,8 +457,9 @@ private:
     bool fLoadedInUpdate = false;
     // The last balancing of the fixed times stopped before it was done.
     bool fBalancingCutShort = false;
-    // A deque, as the base list's entries (see there).
-    mutable std::deque<TPlaylistEntry> fEntries;
+    // In one array: the time calculation walks every entry on each run, and
+    // in order in memory that walk streams.
+    mutable TContiguousDeque<TPlaylistEntry> fEntries;
     // Set by an edit whose calculation was left to a request; cleared by
     // every calculation that wrote its results. Read before the lock as a
     // quick test, decided under it.

@@ -450,11 +450,14 @@ void TPlaylistTimeCalculation::WriteOutputs()
             Playlist.fItemTimingWrites.Forget();
         }
     } forget{fPlaylist};
-    // The metadata to write are scattered over the heap: each is asked to
-    // load a few entries ahead, so the waits overlap.
+    // The list holds the items Read found (see Write), so the entries Read
+    // looked up stand as they are; asked again only should they not.
+    const bool entriesInPlace = fPlaylist.fEntries.size() == static_cast<size_t>(count);
+    // The metadata to write may lie apart: each is asked to load a few
+    // entries ahead, so the waits overlap.
     constexpr int cPrefetchAhead = 8;
     const auto prefetch = [&](int iIndex) {
-        if (iIndex >= count || static_cast<size_t>(iIndex) >= fPlaylist.fEntries.size() || !NeedsWrite(iIndex))
+        if (!entriesInPlace || iIndex >= count || !NeedsWrite(iIndex))
             return;
         const TPlaylist::TPlaylistEntry& entry = fPlaylist.fEntries[static_cast<size_t>(iIndex)];
         if (entry.TimesLooked && entry.Times)
@@ -464,7 +467,8 @@ void TPlaylistTimeCalculation::WriteOutputs()
         prefetch(index);
     for (int index = 0; index < count; ++index) {
         prefetch(index + cPrefetchAhead);
-        TPlaylist::TPlaylistEntry& entry = fPlaylist.DoGetEntry(index);
+        TPlaylist::TPlaylistEntry& entry =
+            entriesInPlace ? fPlaylist.fEntries[static_cast<size_t>(index)] : fPlaylist.DoGetEntry(index);
         const TOutput& output = fOutputs[index];
         if (entry.IsError)
             ++errors;
