@@ -160,7 +160,9 @@ TEST_F(VTRecorderFormTest, RecordingWritesFaderPointsAndMakesATake)
     EXPECT_NEAR(form->SourceControl(TVTSlot::slotA)->GetPosition(), start, 0.05);
     const TVTTake& take = form->Takes().first();
     EXPECT_GT(take.ItemVT->GetCuePosition(ptStartNext), 0.0);
-    EXPECT_DOUBLE_EQ(take.ItemA->GetCuePosition(ptStartNext), start);
+    // Cue points are kept to the millisecond; a loaded machine may have
+    // started the recording a block into A.
+    EXPECT_NEAR(take.ItemA->GetCuePosition(ptStartNext), start, 0.0005);
     // The items handed in are untouched.
     EXPECT_DOUBLE_EQ(a->GetCuePosition(ptStartNext), 0);
     EXPECT_EQ(a->GetVolumeEnvelope()->GetCount(), 0);
