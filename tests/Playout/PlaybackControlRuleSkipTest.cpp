@@ -128,6 +128,33 @@ protected:
         ioItem.SetFixTime(TDateTime(0.75));
     }
 
+    // Items of 10 s after one fixed at six, the last fixed a minute after
+    // the first: the gap before it is an underrun. D only when asked for.
+    struct TFixedRun
+    {
+        TRef<IFilePlaylistItem> First, A, B, C, D, E;
+
+        QList<TRef<IFilePlaylistItem>> Items() const
+        {
+            QList<TRef<IFilePlaylistItem>> items{First, A, B, C};
+            if (D)
+                items.append(D);
+            items.append(E);
+            return items;
+        }
+    };
+    TFixedRun FixedRun(bool iWithD)
+    {
+        TFixedRun run{File(QStringLiteral("first"), 10.0), File(QStringLiteral("a"), 10.0),
+                      File(QStringLiteral("b"), 10.0),     File(QStringLiteral("c"), 10.0),
+                      iWithD ? File(QStringLiteral("d"), 10.0) : TRef<IFilePlaylistItem>(),
+                      File(QStringLiteral("e"), 10.0)};
+        FixAtSixPM(*run.First);
+        run.E->SetTiming(timHard);
+        run.E->SetFixTime(TDateTime(0.75 + 60.0 / cSecondsPerDay));
+        return run;
+    }
+
     TRef<TFileManager> fFileManager;
 };
 
@@ -377,18 +404,10 @@ void PlaybackControlRuleSkipTest::ExpectAFullCalculationsRowsAfterEach(TPlayback
 TEST_F(PlaybackControlRuleSkipTest, AfterACueOrPaddingEditTheRowsAreThoseOfAFullCalculation)
 {
     TPlaybackControl& control = ControlWithoutAutoLoad();
-    const TRef<IFilePlaylistItem> first = File(QStringLiteral("first"), 10.0);
-    FixAtSixPM(*first);
-    const TRef<IFilePlaylistItem> a = File(QStringLiteral("a"), 10.0);
-    const TRef<IFilePlaylistItem> b = File(QStringLiteral("b"), 10.0);
-    const TRef<IFilePlaylistItem> c = File(QStringLiteral("c"), 10.0);
-    const TRef<IFilePlaylistItem> d = File(QStringLiteral("d"), 10.0);
+    const TFixedRun run = FixedRun(true);
+    const auto& [first, a, b, c, d, e] = run;
     b->SetOptions(b->GetOptions().Include(pioLinked));
-    // Fixed a minute after the first: the gap before it is an underrun.
-    const TRef<IFilePlaylistItem> e = File(QStringLiteral("e"), 10.0);
-    e->SetTiming(timHard);
-    e->SetFixTime(TDateTime(0.75 + 60.0 / cSecondsPerDay));
-    AddFiles(control, {first, a, b, c, d, e});
+    AddFiles(control, run.Items());
 
     const QList<TNamedEdit> edits{
         {"a's cue-in, its first change", [&] { a->SetCuePosition(ptCueIn, 2.0); }},
@@ -421,16 +440,9 @@ TEST_F(PlaybackControlRuleSkipTest, AfterACueOrPaddingEditTheRowsAreThoseOfAFull
 TEST_F(PlaybackControlRuleSkipTest, AfterAnEditOfAnItemOrTheListTheRowsAreThoseOfAFullCalculation)
 {
     TPlaybackControl& control = ControlWithoutAutoLoad();
-    const TRef<IFilePlaylistItem> first = File(QStringLiteral("first"), 10.0);
-    FixAtSixPM(*first);
-    const TRef<IFilePlaylistItem> a = File(QStringLiteral("a"), 10.0);
-    const TRef<IFilePlaylistItem> b = File(QStringLiteral("b"), 10.0);
-    const TRef<IFilePlaylistItem> c = File(QStringLiteral("c"), 10.0);
-    // Fixed a minute after the first: the gap before it is an underrun.
-    const TRef<IFilePlaylistItem> e = File(QStringLiteral("e"), 10.0);
-    e->SetTiming(timHard);
-    e->SetFixTime(TDateTime(0.75 + 60.0 / cSecondsPerDay));
-    AddFiles(control, {first, a, b, c, e});
+    const TFixedRun run = FixedRun(false);
+    const auto& [first, a, b, c, d, e] = run;
+    AddFiles(control, run.Items());
 
     const QList<TNamedEdit> edits{
         {"a's cue-out", [&] { a->SetCuePosition(ptCueOut, 6.0); }},

@@ -548,19 +548,10 @@ bool TPlaybackTreeView::TimesChangedInBulk(const IBulkChangeMessagePayload& iBul
 // unless a player holds it.
 void TPlaybackTreeView::RepaintChangedVisibleRows()
 {
-    if (fUpdateLevel != 0) {
+    if (fUpdateLevel != 0)
         RepaintVisibleRows();
-        return;
-    }
-    const int top = std::max(0, RowAt(HeaderHeight()));
-    for (int row = top; row < RowCount(); ++row) {
-        const QRect rect = RowRect(row);
-        if (rect.top() >= viewport()->height() || rect.isEmpty())
-            break;
-        if (fRows[size_t(row)]->InPlayer >= 0)
-            viewport()->update(rect);
-    }
-    RepaintMovedRowsFrom(top);
+    else
+        RepaintMovedRowsFrom(0);
 }
 
 // A change near the top moves the start time of every row on screen, and
@@ -572,7 +563,9 @@ void TPlaybackTreeView::RepaintMovedRowsFrom(int iFirst)
         if (rect.top() >= viewport()->height() || rect.isEmpty())
             break;
         PPlaylistNodeData node = fRows[size_t(row)].get();
-        if (ValuesCurrent(node) && node->ValuesOnScreen)
+        // Painted from the players' copy too.
+        const bool held = node->InPlayer >= 0;
+        if (ValuesCurrent(node) && node->ValuesOnScreen && !held)
             continue;
         // What the screen shows, when known.
         const bool known = node->ValuesOnScreen;
@@ -588,7 +581,7 @@ void TPlaybackTreeView::RepaintMovedRowsFrom(int iFirst)
         }
         TRowValues timeMoved = shown;
         timeMoved.StartTime = node->Values.StartTime;
-        if (!known || !ValuesCurrent(node) || node->State != state || node->InPlayer != inPlayer
+        if (held || !known || !ValuesCurrent(node) || node->State != state || node->InPlayer != inPlayer
             || !(timeMoved == node->Values))
             viewport()->update(rect);
         else if (shown.StartTime != node->Values.StartTime)

@@ -594,7 +594,7 @@ private:
     bool TimesChangedInBulk(const IBulkChangeMessagePayload& iBulk);
     // The rows on screen from iFirst on whose values may have moved: each
     // read now, and only what differs from the screen repainted (the time
-    // cell alone when only the start time moved).
+    // cell alone when only the start time moved; a row a player holds whole).
     void RepaintMovedRowsFrom(int iFirst);
     // The rows on screen as a repaint of them all would show them, with
     // only what differs repainted.
